@@ -1,0 +1,1 @@
+// Game-wide wiring that does not belong to one room.

@@ -1,0 +1,19 @@
+#pragma once
+// The debug log: development text lines, never shown to the child.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+// Writes one line to stderr and to every installed sink (the headless runner's --log output).
+void log_line(std::string_view text);
+
+// A sink receives every line; the runner installs one that stamps the frame number.
+using LogSink = std::function<void(std::string_view)>;
+void set_log_sink(LogSink sink);
+
+// Lines are echoed to stderr unless this is switched off (tests that expect noisy input).
+void set_log_to_stderr(bool on);
+
+}  // namespace eng
