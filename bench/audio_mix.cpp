@@ -49,14 +49,8 @@ const std::vector<std::vector<std::byte>>& note_files() {
   return files;
 }
 
-void BM_MixHeadless(benchmark::State& state) {
-  eng::audio::Config cfg;
-  cfg.max_voices = 64;
-  eng::audio::Audio audio(cfg);
-  std::vector<eng::audio::Sound> sounds;
-  for (auto& f : note_files()) sounds.push_back(audio.load_bytes(f, "note"));
-  for (int v = 0; v < state.range(0); ++v)
-    audio.play(sounds[static_cast<size_t>(v) % sounds.size()], 0, true);
+// One iteration is one game frame of headless mixing; the counter is wall time over audio time.
+void time_game_frames(benchmark::State& state, eng::audio::Audio& audio) {
   int64_t frames = 0;
   auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -65,6 +59,17 @@ void BM_MixHeadless(benchmark::State& state) {
   }
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   state.counters["rt_fraction"] = secs / (static_cast<double>(frames) / kRate);
+}
+
+void BM_MixHeadless(benchmark::State& state) {
+  eng::audio::Config cfg;
+  cfg.max_voices = 64;
+  eng::audio::Audio audio(cfg);
+  std::vector<eng::audio::Sound> sounds;
+  for (auto& f : note_files()) sounds.push_back(audio.load_bytes(f, "note"));
+  for (int v = 0; v < state.range(0); ++v)
+    audio.play(sounds[static_cast<size_t>(v) % sounds.size()], 0, true);
+  time_game_frames(state, audio);
 }
 BENCHMARK(BM_MixHeadless)->Arg(32)->Arg(64);
 
@@ -87,14 +92,7 @@ void BM_QuartetStreamed(benchmark::State& state) {
     audio.group_add(g, audio.load_file(path, "track"));
   }
   audio.group_play(g);
-  int64_t frames = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    audio.advance_headless();
-    frames += eng::audio::Audio::kFramesPerGameFrame;
-  }
-  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  state.counters["rt_fraction"] = secs / (static_cast<double>(frames) / kRate);
+  time_game_frames(state, audio);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_QuartetStreamed);
