@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -99,6 +101,84 @@ struct Output {
   std::string bytes;
 };
 
+
+// Value of a sampled timeline at time t (linear between keys, held after the last one).
+json sample(const json& keys, double t) {
+  if (!keys.is_array() || keys.empty()) return json::object();
+  const json* prev = &keys[0];
+  for (const auto& k : keys) {
+    if (k.value("time", 0.0) > t) {
+      const double t0 = prev->value("time", 0.0), t1 = k.value("time", 0.0);
+      const double u = t1 > t0 ? (t - t0) / (t1 - t0) : 0;
+      json out = json::object();
+      for (auto& [name, v] : k.items()) {
+        if (v.is_number() && prev->contains(name)) out[name] = (*prev)[name].get<double>() * (1 - u) + v.get<double>() * u;
+      }
+      return out;
+    }
+    prev = &k;
+  }
+  return *prev;
+}
+
+// Draws a generated skeleton posed at a time of its animation, to check postcards by eye.
+void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::string& where) {
+  json doc = json::parse(read_bytes(json_path), nullptr, false);
+  fs::path atlas_path = json_path;
+  atlas_path.replace_extension(".atlas");
+  std::istringstream atlas(read_bytes(atlas_path));
+  if (!doc.is_object()) throw std::runtime_error(where + ": cannot read " + json_path.string());
+  std::map<std::string, std::array<int, 4>> regions;
+  std::string line, page_name, current;
+  std::getline(atlas, page_name);
+  while (std::getline(atlas, line)) {
+    if (line.rfind("  xy: ", 0) == 0) {
+      std::sscanf(line.c_str(), "  xy: %d, %d", &regions[current][0], &regions[current][1]);
+    } else if (line.rfind("  size: ", 0) == 0) {
+      std::sscanf(line.c_str(), "  size: %d, %d", &regions[current][2], &regions[current][3]);
+    } else if (!line.empty() && line[0] != ' ' && line.find(':') == std::string::npos) {
+      current = line;
+    }
+  }
+  std::string err;
+  const std::string page_bytes = read_bytes(json_path.parent_path() / page_name);
+  cairo_surface_t* page = decode_png(std::vector<unsigned char>(page_bytes.begin(), page_bytes.end()), &err);
+  if (!page) throw std::runtime_error(where + ": " + page_name + ": " + err);
+  const json& anim = doc["animations"]["animation"]["bones"];
+  std::map<std::string, cairo_matrix_t> world;
+  cairo_matrix_t base;
+  cairo_get_matrix(cr, &base);
+  cairo_matrix_scale(&base, 1, -1);
+  for (const auto& b : doc["bones"]) {
+    const std::string name = b["name"];
+    cairo_matrix_t m = b.contains("parent") ? world[b["parent"].get<std::string>()] : base;
+    const json a = anim.contains(name) ? anim[name] : json::object();
+    const json tr = sample(a.value("translate", json::array()), t), rot = sample(a.value("rotate", json::array()), t),
+               sc = sample(a.value("scale", json::array()), t);
+    cairo_matrix_translate(&m, b.value("x", 0.0) + tr.value("x", 0.0), b.value("y", 0.0) + tr.value("y", 0.0));
+    cairo_matrix_rotate(&m, (b.value("rotation", 0.0) + rot.value("angle", 0.0)) * 3.14159265358979323846 / 180);
+    cairo_matrix_scale(&m, sc.value("x", 1.0), sc.value("y", 1.0));
+    world[name] = m;
+  }
+  const json& atts = doc["skins"][0]["attachments"];
+  for (const auto& slot : doc["slots"]) {
+    const std::string name = slot["attachment"];
+    const json& att = atts[slot["name"].get<std::string>()][name];
+    auto reg = regions.at(name);
+    cairo_save(cr);
+    cairo_set_matrix(cr, &world[slot["bone"].get<std::string>()]);
+    cairo_translate(cr, att.value("x", 0.0), att.value("y", 0.0));
+    cairo_scale(cr, 1, -1);
+    cairo_translate(cr, -reg[2] / 2.0, -reg[3] / 2.0);
+    cairo_rectangle(cr, 0, 0, reg[2], reg[3]);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, page, -reg[0], -reg[1]);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  cairo_surface_destroy(page);
+}
+
 void render_sheet(const SheetJob& sheet, const Options& opt) {
   const std::string where = sheet.recipe + ": sheet " + sheet.name;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheet.width, sheet.height);
@@ -109,6 +189,16 @@ void render_sheet(const SheetJob& sheet, const Options& opt) {
   cairo_paint(cr);
   std::string error;
   for (const auto& p : sheet.place) {
+    if (p.contains("skeleton")) {
+      const std::string sk = p.value("skeleton", "");
+      if (!safe_relative_path(sk)) throw RecipeError(where + ": bad skeleton path \"" + sk + "\"");
+      cairo_save(cr);
+      cairo_translate(cr, p.value("x", 0.0), p.value("y", 0.0));
+      cairo_scale(cr, p.value("scale", 1.0), p.value("scale", 1.0));
+      draw_skeleton(cr, opt.out / sk, p.value("time", 0.0), where);
+      cairo_restore(cr);
+      continue;
+    }
     const std::string path = p.value("image", "");
     if (!safe_relative_path(path)) throw RecipeError(where + ": bad image path \"" + path + "\"");
     const fs::path file = opt.out / path;

@@ -213,6 +213,12 @@ void draw_shape(cairo_t* cr, const PathFn& path, const Style& st) {
   double x0, y0, x1, y1;
   cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
   const double w = x1 - x0, h = y1 - y0;
+  if (st.outline > 0 && st.outline_below) {
+    set_source(cr, st.outline_colour);
+    cairo_set_line_width(cr, st.outline * 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+  }
   if (st.has_fill) {
     if (st.gradient > 0) {
       cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
@@ -255,7 +261,7 @@ void draw_shape(cairo_t* cr, const PathFn& path, const Style& st) {
     }
     cairo_restore(cr);
   }
-  if (st.outline > 0) {
+  if (st.outline > 0 && !st.outline_below) {
     set_source(cr, st.outline_colour);
     cairo_set_line_width(cr, st.outline);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

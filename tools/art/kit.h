@@ -25,6 +25,7 @@ struct Style {
   double shadow_dy = 6.0;      // shadow offset below the shape
   double shadow_blur = 6.0;
   double opacity = 1.0;
+  bool outline_below = false;  // stroke under the fill: outlines only the union of overlapping parts
 };
 
 using PathFn = std::function<void(cairo_t*)>;

@@ -198,7 +198,10 @@ void paint_one(cairo_t* cr, const Layer& l, double w, double h) {
   const std::string type = l.text("type", "");
   if (auto it = kShapeKeys.find(type); it != kShapeKeys.end()) {
     check_keys(l, it->second, &kStyleKeys);
-    draw_shape(cr, shape_path(l, type), l.style());
+    Style st = l.style();
+    // A cloud is overlapping puffs; only their union gets an outline.
+    st.outline_below = type == "cloud";
+    draw_shape(cr, shape_path(l, type), st);
     return;
   }
   auto other = kOtherKeys.find(type);

@@ -212,7 +212,7 @@ SkeletonFiles build_skeleton(const SkeletonJob& job) {
               {"skins", json::array({{{"name", "default"}, {"attachments", attachments}}})},
               {"events", events},
               {"animations", {{"animation", animation}}}};
-  files.json_text = doc.dump(1) + "\n";
+  files.json_text = doc.dump() + "\n";
   return files;
 }
 
