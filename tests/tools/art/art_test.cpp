@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -305,5 +309,62 @@ TEST(ArtTool, MalformedRecipesFailWithAMessageNamingTheRecipe) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "out/sprites/spr_x.png"));
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "evil.png"));
+  }
+}
+
+// The message senders' postcards: skeleton, atlas and page agree, and the card moves.
+TEST(ArtTree, PostcardsAreCompleteLoopingSkeletons) {
+  for (int id : {2, 3, 5, 6, 8, 12, 14, 18}) {
+    const fs::path stem = kData / "asets/postcards" / ("postcard_" + std::to_string(id));
+    SCOPED_TRACE(stem.string());
+    const json doc = json::parse(read_file(stem.string() + ".json"), nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << "skeleton JSON missing or broken";
+    EXPECT_EQ(doc["skeleton"].value("spine", "").substr(0, 4), "3.8.");
+
+    // Atlas regions by name, and the page's declared size.
+    std::istringstream atlas(read_file(stem.string() + ".atlas"));
+    std::string page_name, line, region;
+    std::getline(atlas, page_name);
+    int page_w = 0, page_h = 0;
+    std::map<std::string, std::pair<int, int>> regions;
+    while (std::getline(atlas, line)) {
+      if (line.rfind("size: ", 0) == 0) std::sscanf(line.c_str(), "size: %d,%d", &page_w, &page_h);
+      if (!line.empty() && line[0] != ' ' && line.find(':') == std::string::npos) region = line;
+      if (line.rfind("  size: ", 0) == 0) std::sscanf(line.c_str(), "  size: %d, %d", &regions[region].first, &regions[region].second);
+    }
+    EXPECT_EQ(page_name, "postcard_" + std::to_string(id) + ".png");
+    Png page = decode(stem.parent_path() / page_name);
+    ASSERT_TRUE(page.ok);
+    EXPECT_EQ(static_cast<int>(page.width), page_w);
+    EXPECT_EQ(static_cast<int>(page.height), page_h);
+
+    std::set<std::string> bones;
+    for (const auto& b : doc["bones"]) {
+      if (b.contains("parent")) {
+        EXPECT_TRUE(bones.count(b["parent"].get<std::string>())) << "parent after child";
+      }
+      bones.insert(b["name"].get<std::string>());
+    }
+    const json& attachments = doc["skins"][0]["attachments"];
+    ASSERT_GT(doc["slots"].size(), 3u);
+    for (const auto& slot : doc["slots"]) {
+      const std::string name = slot["name"], att = slot["attachment"];
+      EXPECT_TRUE(bones.count(slot["bone"].get<std::string>()));
+      ASSERT_TRUE(attachments.contains(name) && attachments[name].contains(att)) << name;
+      ASSERT_TRUE(regions.count(att)) << att << " has no atlas region";
+      EXPECT_EQ(attachments[name][att].value("width", 0), regions[att].first);
+      EXPECT_EQ(attachments[name][att].value("height", 0), regions[att].second);
+    }
+
+    // One looping idle animation whose first and last poses match, with the animal waving.
+    ASSERT_TRUE(doc["animations"].contains("animation"));
+    const json& anim_bones = doc["animations"]["animation"]["bones"];
+    ASSERT_TRUE(anim_bones.contains("animal") && anim_bones["animal"].contains("rotate"));
+    const json& keys = anim_bones["animal"]["rotate"];
+    EXPECT_NEAR(keys.front()["angle"].get<double>(), keys.back()["angle"].get<double>(), 1e-3);
+    double largest = 0;
+    for (const auto& k : keys) largest = std::max(largest, std::abs(k["angle"].get<double>()));
+    EXPECT_GT(largest, 2.0) << "the animal hardly moves";
+    EXPECT_GT(keys.back()["time"].get<double>(), 1.0);
   }
 }
