@@ -172,7 +172,14 @@ TEST(ArtTree, EveryExpectedImageExistsWithItsFrames) {
       {"asets/postcards/spr_envelope_closed.png", 1}, {"asets/postcards/spr_envelope_open.png", 1},
       {"asets/postcards/spr_envelope_front.png", 1},  {"asets/dialer/spr_grey.png", 1},
       {"asets/dialer/spr_btn_quartet_9_1.png", 1},    {"asets/dialer/10.png", 1},
+      {"sprites/spr_flags.png", 20},       {"sprites/spr_ch_lang.png", 20},    {"sprites/spr_bar.png", 2},
+      {"sprites/spr_baner.png", 2},        {"sprites/spr_banner_no.png", 1},   {"sprites/spr_outline.png", 1},
+      {"sprites/spr_no_wifi.png", 1},      {"sprites/spr_dl.png", 1},          {"sprites/spr_sel.png", 1},
+      {"sprites/spr_checker.png", 1},      {"sprites/spr_captcha_close.png", 1}, {"sprites/spr_new_flag.png", 1},
+      {"asets/game_icons/spr_frame_menu.png", 1},     {"asets/game_icons/spr_neon_menu_frame.png", 1},
   };
+  for (int i = 0; i < 6; ++i) expected.push_back({"asets/game_icons/spr_game_btn_" + std::to_string(i) + ".png", 1});
+  for (int i = 0; i < 8; ++i) expected.push_back({"asets/game_icons/spr_dance_btn_" + std::to_string(i) + ".png", 1});
   for (const char* mode : {"notes", "animals", "number", "color", "shapes", "diff_sounds", "quartet"}) {
     for (int i = 0; i < 10; ++i) expected.push_back({"asets/dialer/spr_btn_" + std::string(mode) + "_" + std::to_string(i) + ".png", 1});
   }
