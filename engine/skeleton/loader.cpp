@@ -719,6 +719,29 @@ bool read_text(const std::string& path, std::string& out) {
   return true;
 }
 
+// Width and height from a PNG's header, without decoding it.
+bool png_size(const std::string& path, int& width, int& height) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[24];
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!std::equal(signature, signature + 8, head) ||
+      std::string_view(reinterpret_cast<char*>(head + 12), 4) != "IHDR")
+    return false;
+  auto be32 = [&](int at) {
+    return static_cast<int>((static_cast<uint32_t>(head[at]) << 24) | (head[at + 1] << 16) |
+                            (head[at + 2] << 8) | head[at + 3]);
+  };
+  width = be32(16);
+  height = be32(20);
+  return width > 0 && height > 0;
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
 }  // namespace
 
 std::shared_ptr<SkeletonData> load_skeleton(const std::string& json_path, const std::string& atlas_path) {
@@ -754,8 +777,19 @@ std::shared_ptr<SkeletonData> load_skeleton(const std::string& json_path, const 
     else
       atlas = std::make_shared<Atlas>(std::move(*parsed));
   }
+  const std::string dir = folder_of(atlas_file);
+  if (atlas) {
+    for (size_t i = 0; i < atlas->pages().size(); ++i) {
+      const AtlasPage& page = atlas->pages()[i];
+      int w, h;
+      if ((page.width <= 0 || page.height <= 0) && is_safe_page_name(page.name) &&
+          png_size(dir + "/" + page.name, w, h))
+        atlas->set_page_size(static_cast<int>(i), w, h);
+    }
+  }
   auto data = parse_skeleton(text, atlas, json_path);
   if (!data) return nullptr;
+  data->image_dir = dir;
   std::lock_guard lock(mutex);
   cache[cache_key] = data;
   return data;

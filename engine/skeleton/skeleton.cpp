@@ -8,16 +8,6 @@ namespace {
 
 constexpr float kDegRad = 3.14159265358979323846f / 180.0f;
 
-uint32_t pack(Rgba c, bool pma) {
-  auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  if (pma) {
-    c.r *= c.a;
-    c.g *= c.a;
-    c.b *= c.a;
-  }
-  return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | byte(c.a) << 24;
-}
-
 Rgba operator*(Rgba a, Rgba b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -219,7 +209,6 @@ void Skeleton::build_geometry(SkeletonGeometry& out, Rgba tint) const {
   if (!data_->drawable) return;
   const float rad = placement_.angle * kDegRad, cs = std::cos(rad), sn = std::sin(rad);
   const float px = placement_.x, py = placement_.y;
-  const auto& pages = data_->atlas->pages();
   DrawBatch* batch = out.batches.empty() ? nullptr : &out.batches.back();
   for (int slot : draw_order_) {
     int att_index = slot_attachment(slot);
@@ -230,7 +219,6 @@ void Skeleton::build_geometry(SkeletonGeometry& out, Rgba tint) const {
     if (!active_[sd.bone]) continue;
     const Rgba color = tint * slots_[slot].color * att.color * tints_[slot];
     if (color.a <= 0) continue;
-    const uint32_t rgba = pack(color, pages[att.page].pma);
 
     const float* local;
     const float* uvs;
@@ -292,8 +280,8 @@ void Skeleton::build_geometry(SkeletonGeometry& out, Rgba tint) const {
     const uint16_t base = static_cast<uint16_t>(batch->vertex_count);
     for (int i = 0; i < count; ++i) {
       float wx = local[2 * i], wy = local[2 * i + 1];
-      out.vertices.push_back(
-          {wx * cs + wy * sn + px, -wx * sn + wy * cs + py, uvs[2 * i], uvs[2 * i + 1], rgba});
+      out.vertices.push_back({wx * cs + wy * sn + px, -wx * sn + wy * cs + py, uvs[2 * i], uvs[2 * i + 1],
+                              color.r, color.g, color.b, color.a});
     }
     for (int i = 0; i < tri_count; ++i) out.indices.push_back(static_cast<uint16_t>(base + tris[i]));
     batch->vertex_count += count;

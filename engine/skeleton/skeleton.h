@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gfx/batcher.h"
 #include "engine/skeleton/skeleton_data.h"
 
 namespace eng::skeleton {
@@ -37,11 +38,6 @@ struct Point {
   float x = 0, y = 0;
 };
 
-struct SkeletonVertex {
-  float x, y, u, v;
-  uint32_t rgba;  // red in the low byte; premultiplied when the page is
-};
-
 // One run of triangles sharing an atlas page and a blend mode; indices count from first_vertex.
 struct DrawBatch {
   int page = 0;
@@ -50,7 +46,7 @@ struct DrawBatch {
 };
 
 struct SkeletonGeometry {
-  std::vector<SkeletonVertex> vertices;
+  std::vector<gfx::TriVertex> vertices;  // scene position, page uv, straight-alpha colour
   std::vector<uint16_t> indices;
   std::vector<DrawBatch> batches;
   void clear() {

@@ -176,7 +176,8 @@ class SkeletonData {
   std::vector<EventData> events;
   std::vector<Animation> animations;
   std::shared_ptr<Atlas> atlas;
-  bool drawable = true;  // false when the atlas or its pages failed: instances then draw nothing
+  bool drawable = true;   // false when the atlas or its pages failed: instances then draw nothing
+  std::string image_dir;  // folder the atlas page names are relative to ("" for data parsed from memory)
 
   int find_bone(std::string_view name) const;
   int find_slot(std::string_view name) const;
@@ -196,8 +197,8 @@ std::shared_ptr<SkeletonData> parse_skeleton(std::string_view json_text, std::sh
 void compute_attachment_geometry(SkeletonData& data);
 
 // Loads "<stem>.json" with the atlas "<stem>.atlas" (or atlas_path when given) from real paths.
-// Data is cached per path and shared while any instance holds it. Page images are not touched here:
-// the drawing side loads them (engine/skeleton/render.h).
+// Data is cached per path and shared while any instance holds it. Page images are loaded by the
+// drawing side (engine/skeleton/render.h); a page without a size line takes its PNG's size here.
 std::shared_ptr<SkeletonData> load_skeleton(const std::string& json_path, const std::string& atlas_path = "");
 
 }  // namespace eng::skeleton

@@ -111,7 +111,8 @@ TEST(SkeletonPose, PlacementAndHeldBones) {
 
 namespace {
 
-const SkeletonVertex* slot_vertices(const SkeletonGeometry& g, const Skeleton& sk, const std::string& slot) {
+const eng::gfx::TriVertex* slot_vertices(const SkeletonGeometry& g, const Skeleton& sk,
+                                         const std::string& slot) {
   // Slots draw in order, each adding its vertex count; walk to the slot's first vertex.
   size_t at = 0;
   for (int s : sk.draw_order()) {
@@ -138,7 +139,7 @@ TEST(SkeletonGeometry, RegionQuadsArePlacedFromTheAtlas) {
     SkeletonGeometry g;
     sk.build_geometry(g);
 
-    const SkeletonVertex* head = slot_vertices(g, sk, "head_slot");
+    const eng::gfx::TriVertex* head = slot_vertices(g, sk, "head_slot");
     ASSERT_TRUE(head);
     // Quad (-6,-3)..(4,3) around (100, 0) in bone space, then y flipped and moved.
     const float pos[4][2] = {{294, 303}, {294, 297}, {304, 297}, {304, 303}};
@@ -151,7 +152,7 @@ TEST(SkeletonGeometry, RegionQuadsArePlacedFromTheAtlas) {
       EXPECT_NEAR(head[i].v, uv[i][1], 1e-6) << i;
     }
 
-    const SkeletonVertex* arm = slot_vertices(g, sk, "arm_slot");
+    const eng::gfx::TriVertex* arm = slot_vertices(g, sk, "arm_slot");
     ASSERT_TRUE(arm);
     // On bone b1 (10, 0): an 8x4 quad centred there; the rotated region turns its uvs.
     EXPECT_NEAR(arm[0].x, 206, 1e-4);
@@ -175,7 +176,7 @@ TEST(SkeletonGeometry, WeightedMeshFollowsItsBones) {
   sk.update_world_transform();
   SkeletonGeometry g;
   sk.build_geometry(g);
-  const SkeletonVertex* body = slot_vertices(g, sk, "body");
+  const eng::gfx::TriVertex* body = slot_vertices(g, sk, "body");
   ASSERT_TRUE(body);
   // v0 on b1 alone, v1 half b1 half the turned b2, v2 on the root.
   EXPECT_NEAR(body[0].x, 10, 1e-4);
@@ -198,7 +199,7 @@ TEST(SkeletonGeometry, WeightedMeshFollowsItsBones) {
   EXPECT_NEAR(body[2].x, 0, 1e-4);
 }
 
-// Batches break on blend mode; colours multiply and are premultiplied for a pma page.
+// Batches break on blend mode; colours multiply (the batcher premultiplies them).
 TEST(SkeletonGeometry, BatchesColoursAndSkins) {
   auto data = fixture_skeleton("hero.json");
   ASSERT_TRUE(data);
@@ -212,7 +213,9 @@ TEST(SkeletonGeometry, BatchesColoursAndSkins) {
   EXPECT_EQ(g.batches[0].vertex_count, 4u + 4u + 3u);
   EXPECT_EQ(g.batches[0].index_count, 6u + 6u + 3u);
   EXPECT_EQ(g.batches[1].blend, BlendMode::additive);
-  EXPECT_EQ(g.vertices[g.batches[1].first_vertex].rgba, 0x80808080u);  // white at half alpha, premultiplied
+  const eng::gfx::TriVertex& glow = g.vertices[g.batches[1].first_vertex];
+  EXPECT_FLOAT_EQ(glow.g, 1.0f);
+  EXPECT_FLOAT_EQ(glow.a, 128 / 255.0f);
 
   // The game's slot tint multiplies in; reading it back gives what was set.
   ASSERT_TRUE(sk.set_slot_tint("head_slot", Rgba{1, 0, 0, 1}));
@@ -220,7 +223,10 @@ TEST(SkeletonGeometry, BatchesColoursAndSkins) {
   EXPECT_FALSE(sk.set_slot_tint("nobody", Rgba{}));
   g.clear();
   sk.build_geometry(g, Rgba{1, 1, 1, 0.5f});
-  EXPECT_EQ(g.vertices[0].rgba, 0x80000080u);
+  EXPECT_FLOAT_EQ(g.vertices[0].r, 1.0f);
+  EXPECT_FLOAT_EQ(g.vertices[0].g, 0.0f);
+  EXPECT_FLOAT_EQ(g.vertices[0].a, 0.5f);
+  EXPECT_FLOAT_EQ(g.vertices[g.batches[1].first_vertex].a, 64 / 255.0f);
 
   // A named skin replaces the keyed attachment, falls back to the default skin for the rest,
   // and turns on the bones it lists.
