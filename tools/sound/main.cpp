@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +165,9 @@ std::vector<std::string> phrase_outputs(const Language& lang, const Phrase& p, c
   return out;
 }
 
+// Voices of imitation recipes; a deque keeps the jobs' pointers valid.
+std::deque<Language> custom_voices;
+
 std::vector<Job> plan(const Options& opt) {
   std::vector<Job> jobs;
   fs::path sound_dir = opt.source / "data" / "sound";
@@ -182,9 +186,19 @@ std::vector<Job> plan(const Options& opt) {
     for (const auto& recipe : doc.at("sounds")) {
       Job j;
       j.kind = Kind::effect;
+      if (recipe.contains("speak")) {
+        // A voice imitating the sound, where a synthesised one would not be recognised.
+        custom_voices.push_back({"en", recipe.value("voice", "en-us+f3"), recipe.value("rate", 150),
+                                 recipe.value("pitch", 60)});
+        j.kind = Kind::voice;
+        j.language = &custom_voices.back();
+        const Language& l = custom_voices.back();
+        j.recipe = l.voice + "|" + std::to_string(l.rate) + "|" + std::to_string(l.pitch) + "|" +
+                   recipe.at("speak").get<std::string>();
+      }
       j.name = recipe.at("name").get<std::string>();
       if (!names.insert(j.name).second) throw std::runtime_error(f.string() + ": duplicate sound " + j.name);
-      j.recipe = recipe.dump();
+      if (j.kind == Kind::effect) j.recipe = recipe.dump();
       j.target = recipe.value("music", false) ? kMusicLufs : kEffectLufs;
       for (const auto& o : recipe.at("out")) j.outputs.push_back("data:" + o.get<std::string>());
       jobs.push_back(std::move(j));

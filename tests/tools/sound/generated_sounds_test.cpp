@@ -86,7 +86,7 @@ TEST(GeneratedSounds, EveryFileDecodesAtItsLoudnessTargetBelowTheCeiling) {
   }
 }
 
-TEST(GeneratedSounds, KeypadAndPhoneSoundsExistWithSensibleLengths) {
+TEST(GeneratedSounds, KeypadPhoneAnimalAndAssortedSoundsExistWithSensibleLengths) {
   struct Case {
     std::string path;
     double min_s, max_s;
