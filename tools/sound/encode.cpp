@@ -181,7 +181,9 @@ Loudness measure_with(const Rendered& pcm, int mode) {
 }
 }  // namespace
 
-Loudness measure(const Rendered& pcm) { return measure_with(pcm, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK); }
+Loudness measure(const Rendered& pcm) {
+  return measure_with(pcm, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+}
 
 Finished finish(Rendered pcm, double target_lufs, double ceiling_db, uint32_t serial) {
   const int quick = EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK;
