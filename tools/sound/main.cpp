@@ -35,7 +35,7 @@ using namespace snd;
 namespace {
 
 // Bump when the synthesis or the normalisation changes, so cached sounds are made again.
-const char* kGeneratorVersion = "dindolo_sound 6";
+const char* kGeneratorVersion = "dindolo_sound 7";
 const double kEffectLufs = -16, kVoiceLufs = -16, kMusicLufs = -18, kCeilingDb = -1.0;
 const double kMinSpeechSeconds = 0.25;
 
