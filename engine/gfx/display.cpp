@@ -135,6 +135,8 @@ bool Display::handle_event(const SDL_Event& event) {
   return true;
 }
 
+void Display::make_current() const { SDL_GL_MakeCurrent(window_, context_); }
+
 void Display::present() {
   if (options_.headless) {
     glFlush();

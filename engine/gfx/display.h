@@ -50,6 +50,9 @@ class Display {
   GLuint frame_texture() const { return frame_texture_; }
   void bind_frame_target() const;
 
+  // Makes this display's context current again (after another GL user, such as SDL's own renderer).
+  void make_current() const;
+
   // Shows the frame in the window (a no-op headless besides finishing the GL work).
   void present();
 

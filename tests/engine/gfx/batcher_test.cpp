@@ -76,6 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+TEST_F(BatcherTest, InterleavedImagesInOneCallEachShowTheirOwnPixels) {
+  std::vector<ImageId> ids;
+  for (int i = 0; i < 10; ++i) ids.push_back(images->from_pixels(solid(2, 2, uint8_t(25 * i), uint8_t(255 - 25 * i), 7)));
+  const CanvasId canvas = batcher->create_canvas(40, 2);
+  batcher->set_target(canvas);
+  batcher->clear(kBlack);
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 10; ++i) batcher->draw_image(ids[static_cast<size_t>(i)], 0, float(i * 2 + round * 20), 0);
+  const Pixels p = batcher->read_canvas(canvas);
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 10; ++i)
+      EXPECT_TRUE(PixelNear(p, i * 2 + round * 20, 1, 25 * i, 255 - 25 * i, 7, 255)) << i << " in round " << round;
+}
+
 TEST_F(BatcherTest, TintMultipliesAndOpacityFades) {
   const ImageId white = images->from_pixels(solid(4, 4, 255, 255, 255));
   const CanvasId canvas = batcher->create_canvas(8, 8);
@@ -179,9 +193,33 @@ TEST_F(BatcherTest, OneDrawCallPerRunOfSharedState) {
   batcher->flush();
   EXPECT_EQ(batcher->stats().draw_calls, 1);
 
+  // The standard shader samples up to eight textures in one call: interleaving a few costs nothing.
   batcher->reset_stats();
   for (int i = 0; i < 10; ++i) batcher->draw_image(i % 2 ? a : b, 0, float(i), 1);
   batcher->flush();
+  EXPECT_EQ(batcher->stats().draw_calls, 1);
+
+  std::vector<ImageId> nine;
+  for (int i = 0; i < 9; ++i) nine.push_back(images->from_pixels(solid(2, 2, uint8_t(i * 20), 0, 0)));
+  batcher->reset_stats();
+  for (int i = 0; i < 18; ++i) batcher->draw_image(nine[static_cast<size_t>(i % 9)], 0, float(i), 1);
+  batcher->flush();
+  EXPECT_EQ(batcher->stats().draw_calls, 3);  // textures 0-7, then 8 and 0-6, then 7-8
+
+  // A shader of the game's own samples one texture, so each change of image is a new call.
+  ASSERT_TRUE(batcher->register_shader("plain", R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = texture(u_texture, v_uv) * v_color; }
+)"));
+  batcher->set_shader("plain");
+  batcher->reset_stats();
+  for (int i = 0; i < 10; ++i) batcher->draw_image(i % 2 ? a : b, 0, float(i), 1);
+  batcher->flush();
+  batcher->reset_shader();
   EXPECT_EQ(batcher->stats().draw_calls, 10);
 
   batcher->reset_stats();
