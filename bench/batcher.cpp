@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -129,6 +130,12 @@ void frame_sdl(World& w, const std::vector<Sprite>& sprites, bool finish) {
   if (finish) glFinish();  // SDL's context is current after its flush
 }
 
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 const std::vector<Sprite>& sprites_for(World& w, const benchmark::State& state) {
   return state.range(1) ? w.mixed : w.grouped;
 }
@@ -148,28 +155,37 @@ void BM_SdlRenderer(benchmark::State& state) {
   w.display->make_current();
 }
 
-// Both in one loop, alternating frames, with their times and the ratio as counters.
+// Both in one loop, alternating frames. Wall time includes waiting for the rasteriser threads; the
+// CPU time of this thread is what submitting a frame costs the game loop.
 void BM_SideBySide(benchmark::State& state) {
   World& w = world();
   const auto& sprites = sprites_for(w, state);
   const bool finish = state.range(0) != 0;
-  double ours = 0, theirs = 0;
+  double ours = 0, theirs = 0, ours_cpu = 0, theirs_cpu = 0;
+  w.batcher->reset_stats();
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = thread_cpu_ms();
     frame_ours(w, sprites, finish);
-    auto t1 = std::chrono::steady_clock::now();
+    const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = thread_cpu_ms();
     frame_sdl(w, sprites, finish);
-    auto t2 = std::chrono::steady_clock::now();
+    const auto t2 = std::chrono::steady_clock::now();
+    const double c2 = thread_cpu_ms();
     ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
     theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    ours_cpu += c1 - c0;
+    theirs_cpu += c2 - c1;
   }
   w.display->make_current();
   const double n = static_cast<double>(state.iterations());
   state.counters["batcher_ms"] = ours / n;
   state.counters["sdl_ms"] = theirs / n;
-  state.counters["sdl_over_batcher"] = theirs / ours;
+  state.counters["ratio"] = theirs / ours;
+  state.counters["batcher_cpu_ms"] = ours_cpu / n;
+  state.counters["sdl_cpu_ms"] = theirs_cpu / n;
+  state.counters["cpu_ratio"] = theirs_cpu / ours_cpu;
   state.counters["draw_calls"] = w.batcher->stats().draw_calls / n;
-  w.batcher->reset_stats();
 }
 
 // Args: {finish, mixed}

@@ -13,6 +13,9 @@ namespace {
 
 // Past this many queued vertices the queue is submitted, to bound its memory.
 constexpr size_t kMaxVertices = size_t{1} << 20;
+// Target pixels past which a run is worth its own draw call rather than the multi-texture shader's
+// dearer pixels (about one draw call's cost in pixels on the software rasteriser).
+constexpr float kSplitArea = 4096;
 
 const char* kDefaultVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
@@ -417,29 +420,40 @@ void Batcher::flush() {
   state_changed_ = true;
 }
 
-void Batcher::prepare(const std::shared_ptr<Texture>& texture, size_t vertex_count) {
+void Batcher::prepare(const std::shared_ptr<Texture>& texture, size_t vertex_count, float area) {
+  area *= view_.port.w / view_.camera.w * view_.port.h / view_.camera.h;
   if (vertices_.size() + vertex_count > kMaxVertices) flush();
-  if (!state_changed_ && !segments_.empty() && segments_.back().textures[slot_] == texture) return;
+  if (!state_changed_ && !segments_.empty() && segments_.back().textures[slot_] == texture &&
+      (segments_.back().used == 1 || area < kSplitArea)) {
+    segments_.back().area += area;
+    return;
+  }
   if (state_changed_ || segments_.empty()) {
     const DrawState state{blend_, current_program(), view_, clip_on_, clip_};
     state_changed_ = false;
     if (segments_.empty() || segments_.back().state != state) segments_.push_back(Segment{state, indices_.size()});
   }
   Segment* segment = &segments_.back();
-  for (int i = 0; i < segment->used; ++i)
-    if (segment->textures[static_cast<size_t>(i)] == texture) {
-      slot_ = static_cast<uint32_t>(i);
-      return;
-    }
   // A shader of the game's own samples one texture, u_texture; the standard one picks among eight.
   const int slots = segment->state.program == default_program_.get() ? kTextureSlots : 1;
-  if (segment->used == slots) {
+  // Interleaved small sprites share a call; large areas keep the plain shader, whose pixels are cheaper.
+  const bool large = area >= kSplitArea || (segment->used == 1 && segment->area >= kSplitArea);
+  int found = -1;
+  for (int i = 0; i < segment->used; ++i)
+    if (segment->textures[static_cast<size_t>(i)] == texture) found = i;
+  if (found >= 0 && (segment->used == 1 || !large)) {
+    slot_ = static_cast<uint32_t>(found);
+    segment->area += area;
+    return;
+  }
+  if (segment->used > 0 && (segment->used == slots || large)) {
     const DrawState state = segment->state;
     segments_.push_back(Segment{state, indices_.size()});
     segment = &segments_.back();
   }
   slot_ = static_cast<uint32_t>(segment->used);
   segment->textures[slot_] = texture;
+  segment->area += area;
   ++segment->used;
 }
 
@@ -456,7 +470,7 @@ void Batcher::push_quad(const Vec2 c[4], float u0, float v0, float u1, float v1,
 
 void Batcher::push_sprite(const Image& image, const RectF& src, float left, float top, float x, float y,
                           const SpriteStyle& style) {
-  prepare(image.texture, 4);
+  prepare(image.texture, 4, std::abs(src.w * style.xscale * src.h * style.yscale));
   const float tw = static_cast<float>(image.texture->width()), th = static_cast<float>(image.texture->height());
   const float x0 = left * style.xscale, x1 = (left + src.w) * style.xscale;
   const float y0 = top * style.yscale, y1 = (top + src.h) * style.yscale;
@@ -516,7 +530,9 @@ void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertice
   const Image* image = texture.is_none() ? nullptr : &images_.get_or_fallback(texture);
   const Blend previous = blend_;
   set_blend(blend);
-  prepare(image ? image->texture : white_, vertices.size());
+  float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
+  for (const TriVertex& v : vertices) x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+  prepare(image ? image->texture : white_, vertices.size(), (x1 - x0) * (y1 - y0));
   const uint32_t base = static_cast<uint32_t>(vertices_.size());
   for (const TriVertex& v : vertices) {
     const float a = std::clamp(v.a, 0.0f, 1.0f);
@@ -543,7 +559,7 @@ void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertice
 }
 
 void Batcher::fill_rect(const RectF& rect, Color color, float alpha) {
-  prepare(white_, 4);
+  prepare(white_, 4, std::abs(rect.w * rect.h));
   const Vec2 c[4] = {{rect.x, rect.y}, {rect.right(), rect.y}, {rect.right(), rect.bottom()}, {rect.x, rect.bottom()}};
   push_quad(c, 0.5f, 0.5f, 0.5f, 0.5f, premultiplied_rgba(color, alpha));
 }
@@ -568,7 +584,7 @@ int circle_segments(float radius, const View& view) {
 void Batcher::fill_circle(float x, float y, float radius, Color color, float alpha) {
   if (radius <= 0) return;
   const int n = circle_segments(radius, view_);
-  prepare(white_, static_cast<size_t>(n) + 1);
+  prepare(white_, static_cast<size_t>(n) + 1, 4 * radius * radius);
   const uint32_t rgba = premultiplied_rgba(color, alpha);
   const uint32_t centre = static_cast<uint32_t>(vertices_.size());
   vertices_.push_back({x, y, 0.5f, 0.5f, rgba, slot_});
@@ -585,9 +601,9 @@ void Batcher::fill_circle(float x, float y, float radius, Color color, float alp
 void Batcher::stroke_circle(float x, float y, float radius, Color color, float alpha, float width) {
   if (radius <= 0 || width <= 0) return;
   const int n = circle_segments(radius, view_);
-  prepare(white_, 2 * static_cast<size_t>(n));
-  const uint32_t rgba = premultiplied_rgba(color, alpha);
   const float inner = std::max(0.0f, radius - width / 2), outer = radius + width / 2;
+  prepare(white_, 2 * static_cast<size_t>(n), 4 * outer * outer);
+  const uint32_t rgba = premultiplied_rgba(color, alpha);
   const uint32_t base = static_cast<uint32_t>(vertices_.size());
   for (int i = 0; i < n; ++i) {
     const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
@@ -607,7 +623,7 @@ void Batcher::line(float x1, float y1, float x2, float y2, Color color, float al
   const float length = std::hypot(dx, dy);
   if (length == 0 || width <= 0) return;
   const float nx = -dy / length * width / 2, ny = dx / length * width / 2;
-  prepare(white_, 4);
+  prepare(white_, 4, length * width);
   const Vec2 c[4] = {{x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
   push_quad(c, 0.5f, 0.5f, 0.5f, 0.5f, premultiplied_rgba(color, alpha));
 }

@@ -191,6 +191,7 @@ class Batcher {
     size_t first_index;
     std::array<std::shared_ptr<Texture>, kTextureSlots> textures;
     int used = 0;
+    float area = 0;  // target pixels covered, roughly
   };
 
   void create_gl_objects();
@@ -200,7 +201,8 @@ class Batcher {
   static void apply_projection(const View& view, const Program& program);
   static void apply_scissor(const DrawState& state);
   void bind_program(const Program& program);
-  void prepare(const std::shared_ptr<Texture>& texture, size_t vertex_count);
+  // area: roughly how much of the target the draw covers, in view units squared.
+  void prepare(const std::shared_ptr<Texture>& texture, size_t vertex_count, float area);
   void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, uint32_t color);
   void push_sprite(const Image& image, const RectF& src, float left, float top, float x, float y,
                    const SpriteStyle& style);
