@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -68,7 +68,8 @@ struct World {
     }
     images = std::make_unique<ImageStore>();
     batcher = std::make_unique<Batcher>(*display, *images);
-    for (int t = 0; t < kTextures; ++t) ours.push_back(images->from_pixels(ball(t), ImageLoad{.center_origin = true}));
+    for (int t = 0; t < kTextures; ++t)
+      ours.push_back(images->from_pixels(ball(t), ImageLoad{.center_origin = true}));
 
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
     // Naming a driver switches SDL's batching off unless asked for; ask, so the comparison is fair.
@@ -81,7 +82,8 @@ struct World {
     }
     for (int t = 0; t < kTextures; ++t) {
       const Pixels p = ball(t);
-      SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
+      SDL_Texture* tex =
+          SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
       SDL_UpdateTexture(tex, nullptr, p.rgba.data(), p.width * 4);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       theirs.push_back(tex);
@@ -95,7 +97,8 @@ struct World {
       mixed.push_back({ut(rng), ux(rng), uy(rng), ua(rng),
                        Color{uint8_t(uc(rng)), uint8_t(uc(rng)), uint8_t(uc(rng))}, ualpha(rng)});
     grouped = mixed;
-    std::stable_sort(grouped.begin(), grouped.end(), [](const Sprite& a, const Sprite& b) { return a.texture < b.texture; });
+    std::stable_sort(grouped.begin(), grouped.end(),
+                     [](const Sprite& a, const Sprite& b) { return a.texture < b.texture; });
   }
 };
 
@@ -189,7 +192,13 @@ void BM_SideBySide(benchmark::State& state) {
 }
 
 // Args: {finish, mixed}
-#define DINDOLO_CASES ->ArgNames({"finish", "mixed"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond)
+#define DINDOLO_CASES             \
+  ->ArgNames({"finish", "mixed"}) \
+      ->Args({0, 0})              \
+      ->Args({1, 0})              \
+      ->Args({0, 1})              \
+      ->Args({1, 1})              \
+      ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Batcher) DINDOLO_CASES;
 BENCHMARK(BM_SdlRenderer) DINDOLO_CASES;
 BENCHMARK(BM_SideBySide) DINDOLO_CASES;

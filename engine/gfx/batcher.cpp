@@ -120,7 +120,9 @@ GLuint link(const std::string& vertex, const std::string& fragment, std::string*
   return program;
 }
 
-Vec2 turn(float lx, float ly, float c, float s) { return {lx * c + ly * s, -lx * s + ly * c}; }
+Vec2 turn(float lx, float ly, float c, float s) {
+  return {lx * c + ly * s, -lx * s + ly * c};
+}
 
 }  // namespace
 
@@ -213,11 +215,14 @@ void Batcher::create_gl_objects() {
   glEnableVertexAttribArray(1);
   glEnableVertexAttribArray(2);
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, x)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, u)));
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                         reinterpret_cast<void*>(offsetof(Vertex, color)));
-  glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, slot)));
+  glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(Vertex),
+                         reinterpret_cast<void*>(offsetof(Vertex, slot)));
   glBindVertexArray(0);
   Pixels white;
   white.width = white.height = 1;
@@ -366,7 +371,9 @@ void Batcher::bind_program(const Program& program) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-Batcher::Program* Batcher::current_program() { return program_ ? program_ : default_program_.get(); }
+Batcher::Program* Batcher::current_program() {
+  return program_ ? program_ : default_program_.get();
+}
 
 void Batcher::flush() {
   if (segments_.empty()) return;
@@ -399,7 +406,8 @@ void Batcher::flush() {
     }
     if (new_program || state.view != applied->view) apply_projection(state.view, *program);
     if (!applied || state.blend != applied->blend) apply_blend(state.blend);
-    if (!applied || state.clip_on != applied->clip_on || state.clip != applied->clip || state.view != applied->view)
+    if (!applied || state.clip_on != applied->clip_on || state.clip != applied->clip ||
+        state.view != applied->view)
       apply_scissor(state);
     for (size_t unit = 0; unit < static_cast<size_t>(segment.used); ++unit) {
       if (segment.textures[unit].get() == bound[unit]) continue;
@@ -431,7 +439,8 @@ void Batcher::prepare(const std::shared_ptr<Texture>& texture, size_t vertex_cou
   if (state_changed_ || segments_.empty()) {
     const DrawState state{blend_, current_program(), view_, clip_on_, clip_};
     state_changed_ = false;
-    if (segments_.empty() || segments_.back().state != state) segments_.push_back(Segment{state, indices_.size()});
+    if (segments_.empty() || segments_.back().state != state)
+      segments_.push_back(Segment{state, indices_.size()});
   }
   Segment* segment = &segments_.back();
   // A shader of the game's own samples one texture, u_texture; the standard one picks among eight.
@@ -471,7 +480,8 @@ void Batcher::push_quad(const Vec2 c[4], float u0, float v0, float u1, float v1,
 void Batcher::push_sprite(const Image& image, const RectF& src, float left, float top, float x, float y,
                           const SpriteStyle& style) {
   prepare(image.texture, 4, std::abs(src.w * style.xscale * src.h * style.yscale));
-  const float tw = static_cast<float>(image.texture->width()), th = static_cast<float>(image.texture->height());
+  const float tw = static_cast<float>(image.texture->width()),
+              th = static_cast<float>(image.texture->height());
   const float x0 = left * style.xscale, x1 = (left + src.w) * style.xscale;
   const float y0 = top * style.yscale, y1 = (top + src.h) * style.yscale;
   Vec2 corners[4];
@@ -498,19 +508,21 @@ void Batcher::push_sprite(const Image& image, const RectF& src, float left, floa
 void Batcher::draw_image(ImageId id, int frame, float x, float y, const SpriteStyle& style) {
   const Image& image = images_.get_or_fallback(id);
   const RectI r = images_.frame_rect(id, frame);
-  push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, -image.xorigin, -image.yorigin, x, y,
-              style);
+  push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, -image.xorigin, -image.yorigin, x,
+              y, style);
 }
 
-void Batcher::draw_image_part(ImageId id, int frame, const RectF& part, float x, float y, const SpriteStyle& style) {
+void Batcher::draw_image_part(ImageId id, int frame, const RectF& part, float x, float y,
+                              const SpriteStyle& style) {
   const Image& image = images_.get_or_fallback(id);
   const RectI r = images_.frame_rect(id, frame);
   // The part is kept inside its frame so it never shows a neighbouring frame of the strip.
   const float left = std::clamp(part.x, 0.0f, float(r.w)), top = std::clamp(part.y, 0.0f, float(r.h));
-  const float right = std::clamp(part.right(), left, float(r.w)), bottom = std::clamp(part.bottom(), top, float(r.h));
+  const float right = std::clamp(part.right(), left, float(r.w)),
+              bottom = std::clamp(part.bottom(), top, float(r.h));
   if (right <= left || bottom <= top) return;
-  push_sprite(image, RectF{r.x + left, r.y + top, right - left, bottom - top}, left - part.x, top - part.y, x, y,
-              style);
+  push_sprite(image, RectF{r.x + left, r.y + top, right - left, bottom - top}, left - part.x, top - part.y, x,
+              y, style);
 }
 
 void Batcher::draw_image_stretched(ImageId id, int frame, const RectF& rect, Color tint, float alpha) {
@@ -524,19 +536,22 @@ void Batcher::draw_image_stretched(ImageId id, int frame, const RectF& rect, Col
   push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, 0, 0, rect.x, rect.y, style);
 }
 
-void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertices, std::span<const uint16_t> indices,
-                             Blend blend) {
+void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertices,
+                             std::span<const uint16_t> indices, Blend blend) {
   if (vertices.empty() || indices.empty() || vertices.size() > kMaxVertices) return;
   const Image* image = texture.is_none() ? nullptr : &images_.get_or_fallback(texture);
   const Blend previous = blend_;
   set_blend(blend);
   float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
-  for (const TriVertex& v : vertices) x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+  for (const TriVertex& v : vertices)
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
   prepare(image ? image->texture : white_, vertices.size(), (x1 - x0) * (y1 - y0));
   const uint32_t base = static_cast<uint32_t>(vertices_.size());
   for (const TriVertex& v : vertices) {
     const float a = std::clamp(v.a, 0.0f, 1.0f);
-    const auto channel = [a](float c) { return static_cast<uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * a * 255)); };
+    const auto channel = [a](float c) {
+      return static_cast<uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * a * 255));
+    };
     const uint32_t color = channel(v.r) | (channel(v.g) << 8) | (channel(v.b) << 16) |
                            (static_cast<uint32_t>(std::lround(a * 255)) << 24);
     vertices_.push_back({v.x, v.y, v.u, v.v, color, slot_});
@@ -560,7 +575,8 @@ void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertice
 
 void Batcher::fill_rect(const RectF& rect, Color color, float alpha) {
   prepare(white_, 4, std::abs(rect.w * rect.h));
-  const Vec2 c[4] = {{rect.x, rect.y}, {rect.right(), rect.y}, {rect.right(), rect.bottom()}, {rect.x, rect.bottom()}};
+  const Vec2 c[4] = {
+      {rect.x, rect.y}, {rect.right(), rect.y}, {rect.right(), rect.bottom()}, {rect.x, rect.bottom()}};
   push_quad(c, 0.5f, 0.5f, 0.5f, 0.5f, premultiplied_rgba(color, alpha));
 }
 
@@ -676,7 +692,8 @@ void Batcher::make_canvas_objects(CanvasData& canvas) {
   glGenFramebuffers(1, &canvas.fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, canvas.fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvas.texture->id(), 0);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log_line("gfx: canvas is incomplete");
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    log_line("gfx: canvas is incomplete");
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -811,7 +828,9 @@ bool Batcher::register_shader(const std::string& name, const std::string& fragme
   return true;
 }
 
-bool Batcher::has_shader(std::string_view name) const { return programs_.find(name) != programs_.end(); }
+bool Batcher::has_shader(std::string_view name) const {
+  return programs_.find(name) != programs_.end();
+}
 
 void Batcher::set_shader(std::string_view name) {
   auto it = programs_.find(name);
@@ -834,7 +853,8 @@ GLint Batcher::uniform_location(std::string_view name) {
   glUseProgram(program_->id);
   auto it = program_->locations.find(name);
   if (it == program_->locations.end())
-    it = program_->locations.emplace(std::string(name), glGetUniformLocation(program_->id, std::string(name).c_str()))
+    it = program_->locations
+             .emplace(std::string(name), glGetUniformLocation(program_->id, std::string(name).c_str()))
              .first;
   return it->second;
 }

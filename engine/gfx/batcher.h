@@ -131,9 +131,11 @@ class Batcher {
   void draw_image(ImageId image, int frame, float x, float y, const SpriteStyle& style = {});
   // A part (left, top, width, height in frame pixels) drawn with its top-left at (x, y), then scaled
   // and turned about that corner.
-  void draw_image_part(ImageId image, int frame, const RectF& part, float x, float y, const SpriteStyle& style = {});
+  void draw_image_part(ImageId image, int frame, const RectF& part, float x, float y,
+                       const SpriteStyle& style = {});
   // A frame stretched over a rectangle (no origin, no rotation).
-  void draw_image_stretched(ImageId image, int frame, const RectF& rect, Color tint = kWhite, float alpha = 1);
+  void draw_image_stretched(ImageId image, int frame, const RectF& rect, Color tint = kWhite,
+                            float alpha = 1);
   // Textured triangles; the image's whole texture is sampled. An empty image means untextured (white).
   void draw_triangles(ImageId texture, std::span<const TriVertex> vertices, std::span<const uint16_t> indices,
                       Blend blend = Blend::Normal);

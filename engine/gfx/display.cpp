@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/gfx/texture.h"
 #include "engine/io/log.h"
 
 namespace eng::gfx {
@@ -47,7 +48,8 @@ bool Display::open(std::string* error) {
       flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     }
   }
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  window_ =
+      SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("cannot create the window");
@@ -135,7 +137,9 @@ bool Display::handle_event(const SDL_Event& event) {
   return true;
 }
 
-void Display::make_current() const { SDL_GL_MakeCurrent(window_, context_); }
+void Display::make_current() const {
+  SDL_GL_MakeCurrent(window_, context_);
+}
 
 void Display::present() {
   if (options_.headless) {
@@ -166,18 +170,13 @@ Pixels read_framebuffer(GLuint framebuffer, int width, int height, bool straight
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-  if (straight_alpha) {
-    for (size_t i = 0; i < pixels.rgba.size(); i += 4) {
-      const unsigned a = pixels.rgba[i + 3];
-      if (a == 255) continue;
-      for (int c = 0; c < 3; ++c)
-        pixels.rgba[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (pixels.rgba[i + c] * 255u + a / 2) / a));
-    }
-  }
+  if (straight_alpha) unpremultiply(pixels);
   return pixels;
 }
 
-Pixels Display::read_pixels() const { return read_framebuffer(frame_fbo_, width_, height_); }
+Pixels Display::read_pixels() const {
+  return read_framebuffer(frame_fbo_, width_, height_);
+}
 
 bool Display::save_screenshot(const std::string& path, std::string* error) const {
   return save_png(path, read_pixels(), error);

@@ -35,11 +35,11 @@ struct BoundingBox {
 };
 
 struct ImageLoad {
-  int frames = 1;          // 1 or less means one frame
+  int frames = 1;              // 1 or less means one frame
   bool center_origin = false;  // origin at the centre of a frame (wins over xorigin/yorigin)
   float xorigin = 0;
   float yorigin = 0;
-  bool smooth = true;      // linear filtering when scaled
+  bool smooth = true;  // linear filtering when scaled
 };
 
 struct Image {

@@ -43,7 +43,8 @@ TEST_F(CanvasTest, LostCanvasIsReportedAndRemadeBeforeUse) {
   EXPECT_TRUE(batcher->canvas_exists(canvas));
   Pixels p = batcher->read_canvas(canvas);
   ASSERT_EQ(p.width, 4);
-  EXPECT_TRUE(PixelNear(p, 1, 1, 0, 0, 0, 0, 0)) << "a remade canvas starts transparent, not with stale memory";
+  EXPECT_TRUE(PixelNear(p, 1, 1, 0, 0, 0, 0, 0))
+      << "a remade canvas starts transparent, not with stale memory";
   batcher->fill_rect({0, 0, 2, 2}, Color{0, 255, 0});
   p = batcher->read_canvas(canvas);
   EXPECT_TRUE(PixelNear(p, 1, 1, 0, 255, 0, 255));
@@ -81,7 +82,8 @@ TEST_F(CanvasTest, SavedPngMatchesTheReadBack) {
   batcher->set_target(canvas);
   batcher->clear(Color{10, 20, 30});
   batcher->fill_circle(3, 2, 2, Color{200, 100, 0}, 0.5f);
-  const auto file = std::filesystem::temp_directory_path() / ("gfx_canvas_" + std::to_string(::getpid()) + ".png");
+  const auto file =
+      std::filesystem::temp_directory_path() / ("gfx_canvas_" + std::to_string(::getpid()) + ".png");
   std::string error;
   ASSERT_TRUE(batcher->save_canvas_png(canvas, file.string(), &error)) << error;
   Pixels loaded;

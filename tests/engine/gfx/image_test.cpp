@@ -76,8 +76,9 @@ TEST_F(ImageTest, HitTestFollowsTheExactShape) {
     bool hit;
   };
   // Local coordinates are relative to the origin at (5, 5).
-  for (const Probe& probe : {Probe{-5, -5, true}, Probe{4.9f, 4.9f, true}, Probe{0, 0, false},
-                             Probe{-2, -2, false}, Probe{-2.1f, 0, true}, Probe{5, 0, false}, Probe{0, -5.1f, false}})
+  for (const Probe& probe :
+       {Probe{-5, -5, true}, Probe{4.9f, 4.9f, true}, Probe{0, 0, false}, Probe{-2, -2, false},
+        Probe{-2.1f, 0, true}, Probe{5, 0, false}, Probe{0, -5.1f, false}})
     EXPECT_EQ(images->hit_test(id, 0, probe.x, probe.y), probe.hit) << probe.x << "," << probe.y;
   // Drawn at (100, 100), twice as large and turned a quarter: the hole still sits in the middle.
   EXPECT_FALSE(images->hit_test_drawn(id, 0, 100, 100, 2, 2, 90, 100, 100));
@@ -128,7 +129,8 @@ TEST_F(ImageTest, BrokenFilesGiveTheFallbackAndARecord) {
   ASSERT_TRUE(save_png(path("good.png"), square_with_hole(), &error));
   std::ifstream in(path("good.png"), std::ios::binary);
   std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  write_bytes("truncated.png", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
+  write_bytes("truncated.png",
+              std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
   write_bytes("garbage.png", std::vector<uint8_t>(300, 0x5a));
   std::vector<uint8_t> flipped = good;
   flipped[good.size() / 2] ^= 0xff;  // breaks a CRC
