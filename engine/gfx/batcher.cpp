@@ -310,8 +310,12 @@ void Batcher::clear_clip() {
 void Batcher::bind_target() {
   if (!target_.is_none()) {
     auto it = canvases_.find(target_.value);
-    if (it != canvases_.end() && !it->second->lost) {
-      glBindFramebuffer(GL_FRAMEBUFFER, it->second->fbo);
+    if (it != canvases_.end()) {
+      // Lost while it was the target: made again here, so the draws never spill onto the screen.
+      if (it->second->lost)
+        make_canvas_objects(*it->second);
+      else
+        glBindFramebuffer(GL_FRAMEBUFFER, it->second->fbo);
       return;
     }
   }

@@ -55,6 +55,20 @@ TEST_F(CanvasTest, LostCanvasIsReportedAndRemadeBeforeUse) {
   EXPECT_TRUE(batcher->create_canvas(0, 10).is_none());
 }
 
+TEST_F(CanvasTest, CanvasLostWhileItIsTheTargetKeepsTheDrawsOffTheScreen) {
+  batcher->clear(kBlack);
+  const CanvasId canvas = batcher->create_canvas(4, 4);
+  batcher->set_target(canvas);
+  batcher->clear(kWhite);
+  batcher->lose_canvas(canvas);
+  batcher->fill_rect({0, 0, 4, 4}, Color{255, 0, 0});
+  batcher->flush();
+  EXPECT_TRUE(batcher->canvas_exists(canvas));
+  EXPECT_TRUE(PixelNear(batcher->read_canvas(canvas), 2, 2, 255, 0, 0, 255));
+  batcher->reset_target();
+  EXPECT_TRUE(PixelNear(display->read_pixels(), 2, 2, 0, 0, 0, 255));
+}
+
 TEST_F(CanvasTest, CanvasBecomesAnImageThatDrawsAndHitTests) {
   const CanvasId canvas = batcher->create_canvas(8, 8);
   batcher->set_target(canvas);

@@ -136,8 +136,14 @@ TEST_F(ImageTest, BrokenFilesGiveTheFallbackAndARecord) {
   flipped[good.size() / 2] ^= 0xff;  // breaks a CRC
   write_bytes("flipped.png", flipped);
   write_bytes("empty.png", {});
+  Pixels too_wide;
+  too_wide.width = kMaxImageSide + 1;
+  too_wide.height = 1;
+  too_wide.rgba.assign(static_cast<size_t>(too_wide.width) * 4, 255);
+  ASSERT_TRUE(save_png(path("too_wide.png"), too_wide, &error));
 
-  for (const char* name : {"truncated.png", "garbage.png", "flipped.png", "empty.png", "absent.png"}) {
+  for (const char* name :
+       {"truncated.png", "garbage.png", "flipped.png", "empty.png", "absent.png", "too_wide.png"}) {
     misses.clear();
     const ImageId id = images->load_file(path(name), {}, std::string("spr_") + name);
     EXPECT_TRUE(images->is_fallback(id)) << name;

@@ -58,6 +58,9 @@ TEST(ViewMapping, PortOffsetAndStretch) {
   EXPECT_FLOAT_EQ(s.y, 300);
   EXPECT_TRUE(view.port_contains({10, 20}));
   EXPECT_FALSE(view.port_contains({210, 20}));
+  const View gui = View::gui(576, 1024, 1152, 2048);
+  EXPECT_FLOAT_EQ(gui.scene_to_window({288, 1024}).x, 576);
+  EXPECT_FLOAT_EQ(gui.window_to_scene({1152, 1024}).y, 512);
 }
 
 class ViewDrawTest : public testing::GfxTest {};
