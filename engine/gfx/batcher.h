@@ -109,7 +109,9 @@ class Batcher {
 
   // ---- shaders: named GLSL ES 3.00 programs. The vertex stage may be left empty for the standard one,
   // which feeds the fragment stage with `in vec2 v_uv; in vec4 v_color; in vec2 v_world;` (v_world is
-  // the position in view units) and expects `uniform sampler2D u_texture;` and `out vec4 o_color;`.
+  // the position in view units; v_color is premultiplied) and expects `uniform sampler2D u_texture;` and
+  // `out vec4 o_color;` (premultiplied). A vertex stage of one's own gets `in vec2 a_position, a_uv;
+  // in vec4 a_color;` and `uniform vec4 u_projection;` (NDC = a_position * u_projection.xy + .zw).
   // Returns false and explains in *error when it does not compile or link.
   bool register_shader(const std::string& name, const std::string& fragment_source,
                        const std::string& vertex_source = {}, std::string* error = nullptr);

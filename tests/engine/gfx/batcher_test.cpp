@@ -323,6 +323,38 @@ void main() {
                   });
 }
 
+TEST_F(BatcherTest, OwnVertexStageGetsTheStandardInputs) {
+  const std::string vertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 2) in vec4 a_color;
+uniform vec4 u_projection;
+uniform float shift;
+out vec4 v_tint;
+void main() {
+  v_tint = a_color;
+  gl_Position = vec4((a_position + vec2(shift, 0.0)) * u_projection.xy + u_projection.zw, 0.0, 1.0);
+}
+)";
+  const std::string fragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_tint;
+out vec4 o_color;
+void main() { o_color = v_tint; }
+)";
+  std::string error;
+  ASSERT_TRUE(batcher->register_shader("shifted", fragment, vertex, &error)) << error;
+  const CanvasId canvas = batcher->create_canvas(8, 2);
+  batcher->set_target(canvas);
+  batcher->clear(kBlack);
+  batcher->set_shader("shifted");
+  batcher->set_uniform("shift", 4.0f);
+  batcher->fill_rect({0, 0, 2, 2}, Color{0, 255, 0});
+  batcher->reset_shader();
+  const Pixels p = batcher->read_canvas(canvas);
+  EXPECT_TRUE(PixelNear(p, 4, 1, 0, 255, 0, 255));
+  EXPECT_TRUE(PixelNear(p, 1, 1, 0, 0, 0, 255));
+}
+
 TEST_F(BatcherTest, ExtraSamplerRepeatsAndArrayUniformsArrive) {
   const std::string pattern = R"(#version 300 es
 precision highp float;
