@@ -34,6 +34,11 @@ bool Display::open(std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // SDL video and the GL driver stay loaded for the life of the process: reloading the driver costs tens
+  // of milliseconds for every display made (tests make many), and leak reports from inside a driver
+  // that was unloaded lose their library names.
+  static const bool kept_loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)kept_loaded;
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = width_, h = height_;
