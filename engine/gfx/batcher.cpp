@@ -205,24 +205,24 @@ void Batcher::create_gl_objects() {
   if (!multi_program_->build(&error)) log_line("gfx: the multi-texture shader does not build: " + error);
   for (auto& [name, program] : programs_)
     if (!program->build(&error)) log_line("gfx: shader " + name + " does not rebuild: " + error);
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glGenBuffers(1, &ibo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glEnableVertexAttribArray(2);
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, x)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, u)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, color)));
-  glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(Vertex),
-                         reinterpret_cast<void*>(offsetof(Vertex, slot)));
+  for (Buffers& set : ring_) {
+    glGenVertexArrays(1, &set.vao);
+    glGenBuffers(1, &set.vbo);
+    glGenBuffers(1, &set.ibo);
+    set.vbo_bytes = set.ibo_bytes = 0;
+    glBindVertexArray(set.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, set.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.ibo);
+    for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, slot)));
+  }
   glBindVertexArray(0);
   Pixels white;
   white.width = white.height = 1;
@@ -239,15 +239,17 @@ void Batcher::destroy_gl_objects() {
     if (program->id) glDeleteProgram(program->id);
   if (default_program_->id) glDeleteProgram(default_program_->id);
   if (multi_program_->id) glDeleteProgram(multi_program_->id);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (ibo_) glDeleteBuffers(1, &ibo_);
+  for (Buffers& set : ring_) {
+    if (set.vao) glDeleteVertexArrays(1, &set.vao);
+    if (set.vbo) glDeleteBuffers(1, &set.vbo);
+    if (set.ibo) glDeleteBuffers(1, &set.ibo);
+  }
   white_.reset();
   forget_gl_objects();
 }
 
 void Batcher::forget_gl_objects() {
-  vao_ = vbo_ = ibo_ = 0;
+  for (Buffers& set : ring_) set = Buffers{};
   if (white_) white_->forget();
   default_program_->id = 0;
   multi_program_->id = 0;
@@ -379,16 +381,28 @@ Batcher::Program* Batcher::current_program() {
   return program_ ? program_ : default_program_.get();
 }
 
+namespace {
+// Grows a buffer only when it must, so steady frames reuse their storage instead of mapping new pages.
+void upload(GLenum target, size_t bytes, const void* data, size_t& capacity) {
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+}  // namespace
+
 void Batcher::flush() {
   if (segments_.empty()) return;
   bind_target();
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  // Orphaning the store each submission keeps the driver from waiting on the previous frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
-               indices_.data(), GL_STREAM_DRAW);
+  // A ring of buffer sets: the one written now was last drawn from several submissions ago, so the
+  // driver need not wait for it.
+  Buffers& set = ring_[ring_at_];
+  ring_at_ = (ring_at_ + 1) % ring_.size();
+  glBindVertexArray(set.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, set.vbo);
+  upload(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), set.vbo_bytes);
+  upload(GL_ELEMENT_ARRAY_BUFFER, indices_.size() * sizeof(uint32_t), indices_.data(), set.ibo_bytes);
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
   // State is set only where it differs from the previous segment; nobody else touches GL in between.

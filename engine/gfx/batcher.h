@@ -220,7 +220,12 @@ class Batcher {
   ImageStore& images_;
   int context_listener_ = 0;
 
-  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  struct Buffers {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    size_t vbo_bytes = 0, ibo_bytes = 0;
+  };
+  std::array<Buffers, 4> ring_{};
+  size_t ring_at_ = 0;
   std::shared_ptr<Texture> white_;
   // Everything drawn since the last submission: one vertex upload, then one draw call per segment.
   std::vector<Vertex> vertices_;
