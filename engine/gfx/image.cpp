@@ -113,6 +113,10 @@ void build_mask(const Pixels& pixels, int frames, Image& image) {
 }
 
 ImageStore::ImageStore() : data_dir_(DINDOLO_DATA_DIR) {
+  GLint max_side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+  // ES 3.0 promises 2048; phones commonly give 4096 or more.
+  max_texture_side_ = std::max(2048, static_cast<int>(max_side));
   fallback_ = make_fallback();
 }
 
@@ -178,6 +182,8 @@ ImageId ImageStore::try_load_file(const std::string& path, const ImageLoad& load
   if (!load_png(path, &pixels, &error)) return fail_load(name, error);
   const int frames = std::max(1, load.frames);
   if (frames > pixels.width) return fail_load(name, "more frames than pixels");
+  if (std::max(pixels.width, pixels.height) > max_texture_side_)
+    return fail_load(name, "larger than this GPU's textures (" + std::to_string(max_texture_side_) + " px)");
   Image image = image_from_straight(pixels, load, std::move(name));
   image.source_path = path;
   return add(std::move(image));
@@ -220,7 +226,7 @@ ImageId ImageStore::resource(std::string_view name) {
 ImageId ImageStore::from_pixels(const Pixels& straight, const ImageLoad& load, std::string name) {
   const int frames = std::max(1, load.frames);
   if (straight.empty() || straight.rgba.size() != static_cast<size_t>(straight.width) * straight.height * 4 ||
-      frames > straight.width) {
+      frames > straight.width || std::max(straight.width, straight.height) > max_texture_side_) {
     log_line("gfx: bad pixels for image " + name);
     return ImageId::none();
   }

@@ -148,6 +148,7 @@ class ImageStore {
   ImageId fallback_;
   std::unordered_map<std::string, ImageId> resources_;
   std::string data_dir_;
+  int max_texture_side_ = 2048;
 };
 
 // Shape mask and bounding box from straight or premultiplied pixels (alpha is the same in both).
