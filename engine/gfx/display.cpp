@@ -51,6 +51,9 @@ bool Display::open(std::string* error) {
       SDL_DisplayMode mode;
       if (SDL_GetDesktopDisplayMode(0, &mode) == 0) w = mode.w, h = mode.h;
       flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+      fullscreen_ = true;
+      windowed_width_ = width_;
+      windowed_height_ = height_;
     }
   }
   window_ =
@@ -128,10 +131,7 @@ void Display::resize(int width, int height) {
   make_frame_target();
 }
 
-bool Display::handle_event(const SDL_Event& event) {
-  if (event.type != SDL_WINDOWEVENT || options_.headless) return false;
-  if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && event.window.event != SDL_WINDOWEVENT_RESIZED)
-    return false;
+bool Display::follow_drawable_size() {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   if (w < 1 || h < 1 || (w == width_ && h == height_)) return false;
@@ -140,6 +140,29 @@ bool Display::handle_event(const SDL_Event& event) {
   free_frame_target();
   make_frame_target();
   return true;
+}
+
+bool Display::handle_event(const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT || options_.headless) return false;
+  if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && event.window.event != SDL_WINDOWEVENT_RESIZED)
+    return false;
+  return follow_drawable_size();
+}
+
+void Display::set_fullscreen(bool on) {
+  if (options_.headless || on == fullscreen_) return;
+  if (on) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log_line(std::string("gfx: cannot switch full screen: ") + SDL_GetError());
+    return;
+  }
+  // Without a window manager nobody resizes the window for us, so it is sized by hand both ways.
+  SDL_DisplayMode mode;
+  if (on && SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0)
+    SDL_SetWindowSize(window_, mode.w, mode.h);
+  if (!on) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  fullscreen_ = on;
+  follow_drawable_size();
 }
 
 void Display::make_current() const {

@@ -42,6 +42,9 @@ class Display {
 
   // The runner's display line, or a rotation: the window (when there is one) and the frame target follow.
   void resize(int width, int height);
+  // Full screen on the desktop (the window's own size again when off); the frame follows. Headless: no-op.
+  void set_fullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
   // Feed every SDL event; window size changes resize the frame target. Returns true when it was one.
   bool handle_event(const SDL_Event& event);
 
@@ -74,12 +77,16 @@ class Display {
   bool make_context(std::string* error);
   void make_frame_target();
   void free_frame_target();
+  bool follow_drawable_size();
 
   DisplayOptions options_;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int width_ = 0;
   int height_ = 0;
+  bool fullscreen_ = false;
+  int windowed_width_ = 0;
+  int windowed_height_ = 0;
   GLuint frame_fbo_ = 0;
   GLuint frame_texture_ = 0;
   struct ListenerEntry {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gfx/shaders.h"
 #include "tests/engine/gfx/gfx_fixture.h"
 
 namespace eng::gfx {
@@ -281,24 +282,8 @@ TEST_F(BatcherTest, TrianglesCarryVertexColourAndUv) {
 }
 
 TEST_F(BatcherTest, RectCutOutShaderDrawsOnlyInsideItsRectangle) {
-  const std::string cut_out = R"(#version 300 es
-precision highp float;
-in vec2 v_uv;
-in vec4 v_color;
-in vec2 v_world;
-uniform sampler2D u_texture;
-uniform vec4 v_rect;
-uniform float f_border;
-out vec4 o_color;
-void main() {
-  vec2 inside = min(v_world - v_rect.xy, v_rect.zw - v_world);
-  float edge = min(inside.x, inside.y);
-  float keep = f_border > 0.0 ? clamp(edge / f_border, 0.0, 1.0) : step(0.0, edge);
-  o_color = texture(u_texture, v_uv) * v_color * keep;
-}
-)";
   std::string error;
-  ASSERT_TRUE(batcher->register_shader("shd_rectCutOut", cut_out, {}, &error)) << error;
+  ASSERT_TRUE(batcher->register_shader("shd_rectCutOut", kRectCutOutFragment, {}, &error)) << error;
   EXPECT_FALSE(batcher->register_shader("broken", "#version 300 es\nvoid main() { nope; }", {}, &error));
   EXPECT_FALSE(error.empty());
 
@@ -321,6 +306,24 @@ void main() {
                       {5, 12, 0, 0, 0, 255},
                       {15, 15, 255, 0, 0, 255},  // back to the plain shader
                   });
+
+  // A soft edge fades in over f_border units; the rectangle is in view units, here scene units at 1:2.
+  batcher->clear(kBlack);
+  batcher->set_view(View{{0, 0, 8, 8}, {0, 0, 16, 16}});
+  batcher->set_shader("shd_rectCutOut");
+  batcher->set_uniform("v_rect", Vec4{0, 0, 8, 8});
+  batcher->set_uniform("f_border", 2.0f);
+  batcher->fill_rect({0, 0, 8, 8}, kWhite);
+  batcher->reset_shader();
+  const Pixels soft = batcher->read_canvas(canvas);
+  ExpectPixels(soft,
+               {
+                   {0, 8, 32, 32, 32, 255},  // pixel centre 0.25 units in: 1/8 of the way
+                   {1, 8, 96, 96, 96, 255},  // 0.75 units in
+                   {3, 8, 223, 223, 223, 255},
+                   {8, 8, 255, 255, 255, 255},
+               },
+               2);
 }
 
 TEST_F(BatcherTest, OwnVertexStageGetsTheStandardInputs) {
