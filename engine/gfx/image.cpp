@@ -82,6 +82,26 @@ bool mask_bit(const Image& image, int x, int y) {
 
 }  // namespace
 
+double number_field(const nlohmann::json& object, const char* key, double fallback) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+bool bool_field(const nlohmann::json& object, const char* key, bool fallback) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+std::string text_field(const nlohmann::json& object, const char* key, const std::string& fallback) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+int frame_count_field(const nlohmann::json& object) {
+  const double frames = number_field(object, "frames", 1);
+  return frames >= 1 && frames <= kMaxImageSide ? static_cast<int>(frames) : 1;
+}
+
 bool safe_resource_name(std::string_view name) {
   if (name.empty() || name.size() > 128 || name.front() == '.') return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
@@ -207,9 +227,9 @@ ImageId ImageStore::resource(std::string_view name) {
     if (meta) {
       const nlohmann::json j = nlohmann::json::parse(meta, nullptr, false);
       if (j.is_object()) {
-        load.frames = j.value("frames", 1);
-        load.xorigin = j.value("xorigin", 0.0f);
-        load.yorigin = j.value("yorigin", 0.0f);
+        load.frames = frame_count_field(j);
+        load.xorigin = static_cast<float>(number_field(j, "xorigin", 0));
+        load.yorigin = static_cast<float>(number_field(j, "yorigin", 0));
       } else {
         log_line("gfx: bad metadata for " + key + ", using one frame at 0,0");
       }

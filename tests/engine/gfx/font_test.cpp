@@ -107,6 +107,13 @@ TEST_F(FontTest, ResourceFontsReadTheirMetadata) {
   ASSERT_TRUE(font);
   EXPECT_FLOAT_EQ(font->text_width("AA"), 3 + 1 + 3);
 
+  std::ofstream(dir / "fonts/fnt_typo.json") << R"({"first": 65, "spacing": "wide", "proportional": 1})";
+  std::filesystem::copy_file(dir / "fonts/fnt_test.png", dir / "fonts/fnt_typo.png");
+  const auto typo = Font::load_resource(*images, "fnt_typo");
+  ASSERT_TRUE(typo) << "mistyped fields take their defaults";
+  EXPECT_EQ(typo->spacing(), 0);
+  EXPECT_FLOAT_EQ(typo->text_width("  "), 3 + 3);
+
   std::vector<nlohmann::json> misses;
   records::set_sink(records::Channel::Misses, [&](const nlohmann::json& j) { misses.push_back(j); });
   EXPECT_FALSE(Font::load_resource(*images, "fnt_absent"));

@@ -171,6 +171,12 @@ TEST_F(ImageTest, ResourcesReadTheirMetadataAndRefuseUnsafeNames) {
   std::ofstream(path("sprites/spr_two.json")) << R"({"frames": 2, "xorigin": 3, "yorigin": 4})";
   ASSERT_TRUE(save_png(path("sprites/spr_plain.png"), strip, &error));
   ASSERT_TRUE(save_png(path("secret.png"), strip, &error));
+  ASSERT_TRUE(save_png(path("sprites/spr_typo.png"), wide, &error));
+  std::ofstream(path("sprites/spr_typo.json")) << R"({"frames": "two", "xorigin": null, "yorigin": 4})";
+  ASSERT_TRUE(save_png(path("sprites/spr_huge.png"), wide, &error));
+  std::ofstream(path("sprites/spr_huge.json")) << R"({"frames": 1e300})";
+  ASSERT_TRUE(save_png(path("sprites/spr_cut.png"), wide, &error));
+  std::ofstream(path("sprites/spr_cut.json")) << R"({"frames": 2, "xori)";
 
   const ImageId two = images->resource("spr_two");
   EXPECT_EQ(images->frame_count(two), 2);
@@ -180,6 +186,15 @@ TEST_F(ImageTest, ResourcesReadTheirMetadataAndRefuseUnsafeNames) {
   EXPECT_EQ(images->resource("spr_two"), two);
   images->remove(two);
   EXPECT_TRUE(images->exists(two)) << "built-in images are never freed";
+
+  // Bad metadata never throws: mistyped fields take their defaults, unreadable files are ignored.
+  const ImageId typo = images->resource("spr_typo");
+  EXPECT_EQ(images->frame_count(typo), 1);
+  EXPECT_FLOAT_EQ(images->get(typo)->xorigin, 0);
+  EXPECT_FLOAT_EQ(images->get(typo)->yorigin, 4);
+  EXPECT_EQ(images->frame_count(images->resource("spr_huge")), 1);
+  EXPECT_EQ(images->frame_count(images->resource("spr_cut")), 1);
+  EXPECT_FALSE(images->is_fallback(images->resource("spr_cut")));
 
   const ImageId plain = images->resource("spr_plain");
   EXPECT_EQ(images->frame_count(plain), 1);
