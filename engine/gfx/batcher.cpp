@@ -720,7 +720,9 @@ void Batcher::make_canvas_objects(CanvasData& canvas) {
 }
 
 CanvasId Batcher::create_canvas(int width, int height) {
-  if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+  GLint max_side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+  if (width < 1 || height < 1 || width > max_side || height > max_side) {
     log_line("gfx: refused a canvas of " + std::to_string(width) + "x" + std::to_string(height));
     return CanvasId::none();
   }

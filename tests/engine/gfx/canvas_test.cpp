@@ -53,6 +53,7 @@ TEST_F(CanvasTest, LostCanvasIsReportedAndRemadeBeforeUse) {
   EXPECT_FALSE(batcher->canvas_exists(canvas));
   EXPECT_FALSE(batcher->canvas_exists(CanvasId::none()));
   EXPECT_TRUE(batcher->create_canvas(0, 10).is_none());
+  EXPECT_TRUE(batcher->create_canvas(10, 1 << 20).is_none());
 }
 
 TEST_F(CanvasTest, CanvasLostWhileItIsTheTargetKeepsTheDrawsOffTheScreen) {
