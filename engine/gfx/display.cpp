@@ -149,6 +149,15 @@ bool Display::handle_event(const SDL_Event& event) {
   return follow_drawable_size();
 }
 
+Vec2 Display::window_point_to_pixels(float x, float y) const {
+  if (options_.headless) return {x, y};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w < 1 || h < 1) return {x, y};
+  return {x * static_cast<float>(width_) / static_cast<float>(w),
+          y * static_cast<float>(height_) / static_cast<float>(h)};
+}
+
 void Display::set_fullscreen(bool on) {
   if (options_.headless || on == fullscreen_) return;
   if (on) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/geometry.h"
 #include "engine/gfx/gl.h"
 #include "engine/gfx/png.h"
 
@@ -42,6 +43,10 @@ class Display {
 
   // The runner's display line, or a rotation: the window (when there is one) and the frame target follow.
   void resize(int width, int height);
+  // SDL reports mouse and touch positions in window points; on high-density screens the frame has more
+  // pixels than the window has points. This turns a window point into frame pixels.
+  Vec2 window_point_to_pixels(float x, float y) const;
+
   // Full screen on the desktop (the window's own size again when off); the frame follows. Headless: no-op.
   void set_fullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
