@@ -178,6 +178,7 @@ TEST_F(BatcherTest, ShapesFillWhereExpected) {
   batcher->stroke_rect({10, 10, 10, 10}, Color{0, 255, 0}, 1, 2);
   batcher->fill_circle(30, 30, 5, Color{0, 0, 255});
   batcher->line(0, 38, 20, 38, Color{255, 255, 0}, 1, 2);
+  batcher->stroke_circle(10, 28, 5, Color{255, 0, 255}, 1, 2);
   const Pixels p = batcher->read_canvas(canvas);
   ExpectPixels(p, {
                       {2, 2, 255, 0, 0, 255},
@@ -191,6 +192,10 @@ TEST_F(BatcherTest, ShapesFillWhereExpected) {
                       {34, 34, 0, 0, 0, 255},  // outside the radius along the diagonal
                       {10, 37, 255, 255, 0, 255},
                       {10, 35, 0, 0, 0, 255},
+                      {15, 28, 255, 0, 255, 255},  // on the ring
+                      {10, 33, 255, 0, 255, 255},
+                      {10, 28, 0, 0, 0, 255},  // the ring's hollow centre
+                      {12, 28, 0, 0, 0, 255},
                   });
 }
 
