@@ -113,7 +113,8 @@ TEST_F(SkelentDraw, ParticleSystemLivesForItsScene) {
   EXPECT_TRUE(PixelNear(px, 50, 24, 0, 0, 0, 255));
 
   auto& again = eng::create_particles(engine->world(), 0);
-  EXPECT_EQ(eng::find_particles(engine->world(), again.id()), &again.system);
-  eng::destroy_particles(engine->world(), again.id());
-  EXPECT_EQ(eng::find_particles(engine->world(), again.id()), nullptr);
+  const eng::EntityId again_id = again.id();
+  EXPECT_EQ(eng::find_particles(engine->world(), again_id), &again.system);
+  eng::destroy_particles(engine->world(), again_id);  // freed at once outside a frame
+  EXPECT_EQ(eng::find_particles(engine->world(), again_id), nullptr);
 }
