@@ -565,13 +565,16 @@ void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertice
     x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
   prepare(image ? image->texture : white_, vertices.size(), (x1 - x0) * (y1 - y0));
   const uint32_t base = static_cast<uint32_t>(vertices_.size());
+  vertices_.reserve(vertices_.size() + vertices.size());
   for (const TriVertex& v : vertices) {
     const float a = std::clamp(v.a, 0.0f, 1.0f);
+    // Channels are never negative here, so adding a half and truncating rounds like lround, without
+    // the library call that dominated big particle meshes.
     const auto channel = [a](float c) {
-      return static_cast<uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * a * 255));
+      return static_cast<uint32_t>(std::clamp(c, 0.0f, 1.0f) * a * 255 + 0.5f);
     };
     const uint32_t color = channel(v.r) | (channel(v.g) << 8) | (channel(v.b) << 16) |
-                           (static_cast<uint32_t>(std::lround(a * 255)) << 24);
+                           (static_cast<uint32_t>(a * 255 + 0.5f) << 24);
     vertices_.push_back({v.x, v.y, v.u, v.v, color, slot_});
   }
   const size_t count = indices.size() - indices.size() % 3;
