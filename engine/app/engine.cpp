@@ -1,0 +1,221 @@
+#include "engine/app/engine.h"
+
+#include <SDL.h>
+
+#include <random>
+
+#include "engine/io/log.h"
+#include "engine/io/records.h"
+
+namespace eng {
+namespace {
+Clock make_clock(const Options& o) {
+  if (!o.clock.empty()) {
+    if (auto c = Clock::simulated(o.clock)) return *c;
+    log_line("--clock \"" + o.clock + "\" is not a date-time like 2026-12-30T09:40:12; using the default");
+  }
+  if (o.headless) return *Clock::simulated(Clock::kDefaultStart);
+  return Clock::real();
+}
+}  // namespace
+
+Engine::Engine(Options options)
+    : options_(std::move(options)),
+      world_(this),
+      random_(options_.seed ? *options_.seed : std::random_device{}()),
+      clock_(make_clock(options_)),
+      files_(options_.save_dir, options_.data_dir),
+      network_(options_.network) {
+  world_.set_window_size(options_.display_w, options_.display_h);
+  world_.set_layout_source([this](std::string_view name) -> std::optional<SceneLayout> {
+    const std::string path = "scenes/" + std::string(name) + ".json";
+    auto doc = files_.read_json(path);
+    if (!doc) return std::nullopt;
+    std::string error;
+    auto layout = parse_layout(*doc, &error);
+    if (!layout) log_line("scene layout \"" + path + "\": " + error);
+    return layout;
+  });
+  // Every run starts from the same seed, as a fresh process would.
+  const auto seed = random_.seed();
+  world_.add_run_start([this, seed](World&) { random_.seed_with(seed); });
+  input_.set_mapping([this](Point p) { return window_to_scene(p); }, [this](Point p) { return scene_to_window(p); });
+}
+
+Engine::~Engine() = default;
+
+void Engine::attach_screen(std::unique_ptr<Screen> screen) {
+  screen_ = std::move(screen);
+  if (screen_) world_.set_window_size(screen_->width(), screen_->height());
+}
+
+void Engine::draw_art(const Entity& e) {
+  if (e.image.kind == Art::Kind::image) {
+    if (screen_) screen_->draw_image(e);
+  } else if (e.image.kind == Art::Kind::skeleton) {
+    if (skeleton_drawer_) skeleton_drawer_(e);
+  }
+}
+
+Point Engine::window_to_scene(Point p) {
+  const View& v = world_.view(0);
+  if (v.port.w <= 0 || v.port.h <= 0) return p;
+  return {v.camera.x + (p.x - v.port.x) * v.camera.w / v.port.w, v.camera.y + (p.y - v.port.y) * v.camera.h / v.port.h};
+}
+
+Point Engine::scene_to_window(Point p) {
+  const View& v = world_.view(0);
+  if (v.camera.w <= 0 || v.camera.h <= 0) return p;
+  return {v.port.x + (p.x - v.camera.x) * v.port.w / v.camera.w, v.port.y + (p.y - v.camera.y) * v.port.h / v.camera.h};
+}
+
+void Engine::resize_display(int w, int h) {
+  if (w < 1 || h < 1) return;
+  if (screen_) screen_->resize(w, h);
+  world_.set_window_size(w, h);
+  for (auto& fn : resize_hooks_) fn(w, h);
+}
+
+void Engine::add_hook(Phase phase, std::function<void()> fn) { hooks_[static_cast<int>(phase)].push_back(std::move(fn)); }
+void Engine::add_async_poller(std::function<void()> fn) { async_pollers_.push_back(std::move(fn)); }
+
+void Engine::post_async(AsyncEvent ev) {
+  std::lock_guard lock(async_mutex_);
+  async_.push_back(std::move(ev));
+}
+
+nlohmann::json Engine::state() const {
+  nlohmann::json s{{"frame", frames_run_}, {"scene", world_.scene_name()}};
+  s["global"] = state_dumper_ ? state_dumper_() : nlohmann::json::object();
+  return s;
+}
+
+void Engine::run_hooks(Phase phase) {
+  for (auto& fn : hooks_[static_cast<int>(phase)]) fn();
+}
+
+bool Engine::start(std::string_view first_scene) {
+  world_.set_frame(0);
+  records::set_frame(0);
+  return world_.start(first_scene);
+}
+
+void Engine::apply_script() {
+  if (!script_) return;
+  for (const ScriptAction& a : script_->at(world_.frame())) {
+    switch (a.type) {
+      case ScriptAction::Type::down:
+        input_.touch_down(a.device, *a.point);
+        break;
+      case ScriptAction::Type::move:
+        input_.touch_move(a.device, *a.point);
+        break;
+      case ScriptAction::Type::up:
+        input_.touch_up(a.device, a.point);
+        break;
+      case ScriptAction::Type::key_down:
+        input_.key_down(a.key);
+        break;
+      case ScriptAction::Type::key_up:
+        input_.key_up(a.key);
+        break;
+      case ScriptAction::Type::pause:
+        input_.set_paused(a.flag);
+        break;
+      case ScriptAction::Type::notification:
+        pending_notifications_.push_back(a.payload);
+        break;
+      case ScriptAction::Type::network:
+        network_ = a.flag;
+        for (auto& fn : network_hooks_) fn(a.flag);
+        break;
+      case ScriptAction::Type::display:
+        resize_display(a.width, a.height);
+        break;
+      case ScriptAction::Type::screenshot:
+        shots_.push_back(a.file);
+        break;
+    }
+  }
+}
+
+void Engine::poll_platform() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    if (ev.type == SDL_QUIT) {
+      quit_ = true;
+    } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      resize_display(ev.window.data1, ev.window.data2);
+    } else {
+      input_.handle(ev, world_.window_width(), world_.window_height());
+    }
+  }
+}
+
+void Engine::deliver_async() {
+  for (auto& fn : async_pollers_) fn();
+  auto notifications = std::move(pending_notifications_);
+  pending_notifications_.clear();
+  for (const auto& n : notifications)
+    for (auto& fn : notification_hooks_) fn(n);
+  std::deque<AsyncEvent> ready;
+  {
+    std::lock_guard lock(async_mutex_);
+    ready.swap(async_);
+  }
+  for (const auto& ev : ready) world_.run_async(ev);
+}
+
+void Engine::draw() {
+  if (screen_) screen_->begin_frame();
+  for (const View& v : world_.views()) {
+    if (!v.visible) continue;
+    if (screen_) screen_->begin_view(v);
+    world_.run_draw();
+  }
+  if (screen_) screen_->begin_overlay();
+  world_.run_draw_overlay();
+  if (screen_) screen_->end_draw();
+  run_hooks(Phase::after_draw);
+
+  for (const auto& shot : options_.screenshots)
+    if (shot.frame == world_.frame()) shots_.push_back(shot.file);
+  for (const auto& path : shots_) {
+    if (!screen_) {
+      log_line("screenshot \"" + path + "\": no display to read");
+    } else if (!screen_->save_screenshot(path)) {
+      log_line("screenshot \"" + path + "\": could not be saved");
+    }
+  }
+  shots_.clear();
+  if (screen_) screen_->present();
+}
+
+void Engine::run_frame() {
+  records::set_frame(world_.frame());
+  input_.begin_frame();
+  run_hooks(Phase::frame_start);
+  apply_script();
+  poll_platform();
+  if (input_.pause_changed())
+    for (auto& fn : pause_hooks_) fn(input_.paused());
+
+  deliver_async();
+  run_hooks(Phase::before_begin_step);
+  world_.run_begin_step();
+  world_.run_timers();
+  world_.run_step();
+  world_.run_end_step();
+  world_.run_animation([this](const Entity& e) { return screen_ ? screen_->image_frames(e) : 0; });
+  run_hooks(Phase::after_end_step);
+  draw();
+
+  world_.end_frame();
+  run_hooks(Phase::frame_end);
+  clock_.advance_frame();
+  world_.set_frame(world_.frame() + 1);
+  ++frames_run_;
+}
+
+}  // namespace eng

@@ -1,0 +1,127 @@
+#pragma once
+// The engine: one frame loop at 60 frames per second on one thread, and the objects every subsystem
+// shares (world, input, random generator, clock, files, options). Subsystems that live elsewhere
+// (audio, services, skeletons) attach through the hooks below, never by editing the loop.
+//
+// One frame, in order:
+//   frame_start hooks; script actions of this frame and platform events
+//   async: async pollers, script notifications, posted events -> every entity's on_async
+//   before_begin_step hooks (the touch poller), on_begin_step
+//   timers (on_timer), on_step, on_end_step, image animation, after_end_step hooks
+//   draw: every visible view (on_draw, back to front), then on_draw_overlay; after_draw hooks;
+//   screenshots of this frame; present
+//   a scene switch asked for during the frame; frame_end hooks (audio mixes the frame here)
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/clock.h"
+#include "engine/app/options.h"
+#include "engine/app/random.h"
+#include "engine/app/screen.h"
+#include "engine/app/script.h"
+#include "engine/app/world.h"
+#include "engine/input/input.h"
+#include "engine/io/files.h"
+
+namespace eng {
+
+enum class Phase { frame_start, before_begin_step, after_end_step, after_draw, frame_end };
+
+class Engine {
+ public:
+  explicit Engine(Options options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  World& world() { return world_; }
+  Input& input() { return input_; }
+  Random& random() { return random_; }
+  Clock& clock() { return clock_; }
+  Files& files() { return files_; }
+  const Options& options() const { return options_; }
+  long frame() const { return world_.frame(); }
+
+  // ---- Drawing -----------------------------------------------------------------------------------
+  void attach_screen(std::unique_ptr<Screen> screen);
+  Screen* screen() { return screen_.get(); }
+  // The default draw of an entity's art: images through the screen, skeletons through the drawer the
+  // skeleton runtime registers.
+  void draw_art(const Entity& e);
+  void set_skeleton_drawer(std::function<void(const Entity&)> drawer) { skeleton_drawer_ = std::move(drawer); }
+  // Window pixels <-> scene units through view 0.
+  Point window_to_scene(Point p);
+  Point scene_to_window(Point p);
+  int window_width() const { return world_.window_width(); }
+  int window_height() const { return world_.window_height(); }
+  void resize_display(int w, int h);
+
+  // ---- Seams for other subsystems ----------------------------------------------------------------
+  void add_hook(Phase phase, std::function<void()> fn);
+  // Runs in the async phase before delivery (pump downloads here, then post their results).
+  void add_async_poller(std::function<void()> fn);
+  // Thread-safe: the event reaches every entity's on_async in the next async phase.
+  void post_async(AsyncEvent ev);
+  // Script lines handed to the services: a delivered notification (async phase of its frame) and a
+  // network switch (start of its frame).
+  void on_script_notification(std::function<void(const nlohmann::json&)> fn) { notification_hooks_.push_back(std::move(fn)); }
+  void on_script_network(std::function<void(bool)> fn) { network_hooks_.push_back(std::move(fn)); }
+  void on_pause_changed(std::function<void(bool)> fn) { pause_hooks_.push_back(std::move(fn)); }
+  void on_display_resized(std::function<void(int, int)> fn) { resize_hooks_.push_back(std::move(fn)); }
+  // The game's shared record for --state, as JSON.
+  void set_state_dumper(std::function<nlohmann::json()> fn) { state_dumper_ = std::move(fn); }
+  nlohmann::json state() const;
+  bool network_on() const { return network_; }
+
+  // ---- Running -----------------------------------------------------------------------------------
+  void set_script(Script script) { script_ = std::move(script); }
+  // Builds the first scene (a new run). False when the scene does not exist.
+  bool start(std::string_view first_scene);
+  void run_frame();
+  // Saves a screenshot of the current frame once it is drawn.
+  void screenshot(std::string path) { shots_.push_back(std::move(path)); }
+  void request_quit() { quit_ = true; }
+  bool quit_requested() const { return quit_; }
+  // Frames run since start.
+  long frames_run() const { return frames_run_; }
+
+ private:
+  void run_hooks(Phase phase);
+  void apply_script();
+  void poll_platform();
+  void deliver_async();
+  void draw();
+
+  Options options_;
+  World world_;
+  Input input_;
+  Random random_;
+  Clock clock_;
+  Files files_;
+  std::unique_ptr<Screen> screen_;
+  std::optional<Script> script_;
+  std::vector<std::function<void()>> hooks_[5];
+  std::vector<std::function<void()>> async_pollers_;
+  std::vector<std::function<void(const nlohmann::json&)>> notification_hooks_;
+  std::vector<std::function<void(bool)>> network_hooks_;
+  std::vector<std::function<void(bool)>> pause_hooks_;
+  std::vector<std::function<void(int, int)>> resize_hooks_;
+  std::function<nlohmann::json()> state_dumper_;
+  std::function<void(const Entity&)> skeleton_drawer_;
+  std::vector<nlohmann::json> pending_notifications_;
+  std::mutex async_mutex_;
+  std::deque<AsyncEvent> async_;
+  std::vector<std::string> shots_;
+  bool network_ = true;
+  bool quit_ = false;
+  long frames_run_ = 0;
+};
+
+}  // namespace eng

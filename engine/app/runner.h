@@ -1,0 +1,13 @@
+#pragma once
+// A whole run of the program: output files from the options, the script, the frame loop (as fast as
+// possible headless, paced to 60 frames per second in a window) and the state dump at the end.
+#include <string_view>
+
+#include "engine/app/engine.h"
+
+namespace eng {
+
+// Exit codes: 0 a finished run, 1 the first scene is missing, 2 a bad script.
+int run(Engine& engine, std::string_view first_scene);
+
+}  // namespace eng

@@ -1,0 +1,774 @@
+#include "engine/gfx/batcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/gfx/font.h"
+#include "engine/io/log.h"
+
+namespace eng::gfx {
+
+namespace {
+
+constexpr size_t kMaxVertices = 65536;  // 16-bit indices
+
+const char* kDefaultVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec4 u_projection;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_world;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_world = a_position;
+  gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+}
+)";
+
+const char* kDefaultFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = texture(u_texture, v_uv) * v_color; }
+)";
+
+GLuint compile(GLenum stage, const std::string& source, std::string* error) {
+  GLuint shader = glCreateShader(stage);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    if (error) *error = std::string(stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint link(const std::string& vertex, const std::string& fragment, std::string* error) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glBindAttribLocation(program, 0, "a_position");
+  glBindAttribLocation(program, 1, "a_uv");
+  glBindAttribLocation(program, 2, "a_color");
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    if (error) *error = std::string("link: ") + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+Vec2 turn(float lx, float ly, float c, float s) { return {lx * c + ly * s, -lx * s + ly * c}; }
+
+}  // namespace
+
+uint32_t premultiplied_rgba(Color color, float alpha) {
+  const uint32_t a = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+  const uint32_t r = (color.r * a + 127) / 255, g = (color.g * a + 127) / 255, b = (color.b * a + 127) / 255;
+  return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+struct Batcher::Program {
+  std::string vertex_source;
+  std::string fragment_source;
+  GLuint id = 0;
+  GLint projection = -1;
+  GLint texture = -1;
+  std::map<std::string, GLint, std::less<>> locations;
+  // Extra samplers: texture unit (from 1) and the image whose texture it holds.
+  std::map<std::string, std::pair<int, ImageId>, std::less<>> samplers;
+
+  bool build(std::string* error) {
+    id = link(vertex_source, fragment_source, error);
+    if (!id) return false;
+    projection = glGetUniformLocation(id, "u_projection");
+    texture = glGetUniformLocation(id, "u_texture");
+    locations.clear();
+    glUseProgram(id);
+    if (texture >= 0) glUniform1i(texture, 0);
+    for (auto& [name, sampler] : samplers) glUniform1i(glGetUniformLocation(id, name.c_str()), sampler.first);
+    return true;
+  }
+};
+
+struct Batcher::CanvasData {
+  int width = 0;
+  int height = 0;
+  std::shared_ptr<Texture> texture;
+  GLuint fbo = 0;
+  bool lost = false;
+};
+
+Batcher::Batcher(Display& display, ImageStore& images) : display_(display), images_(images) {
+  default_program_ = std::make_unique<Program>();
+  default_program_->vertex_source = kDefaultVertex;
+  default_program_->fragment_source = kDefaultFragment;
+  create_gl_objects();
+  vertices_.reserve(4096);
+  indices_.reserve(6144);
+  view_ = View::identity(static_cast<float>(display.width()), static_cast<float>(display.height()));
+  context_listener_ = display_.add_context_listener(
+      [this] {
+        vertices_.clear();
+        indices_.clear();
+        forget_gl_objects();
+        images_.forget_textures();
+      },
+      [this] {
+        create_gl_objects();
+        images_.restore_textures();
+      });
+}
+
+Batcher::~Batcher() {
+  display_.remove_context_listener(context_listener_);
+  default_font_.reset();
+  destroy_gl_objects();
+}
+
+void Batcher::create_gl_objects() {
+  std::string error;
+  if (!default_program_->build(&error)) log_line("gfx: the standard shader does not build: " + error);
+  for (auto& [name, program] : programs_)
+    if (!program->build(&error)) log_line("gfx: shader " + name + " does not rebuild: " + error);
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glBindVertexArray(0);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_texture_);
+  glBindTexture(GL_TEXTURE_2D, white_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  for (auto& [id, canvas] : canvases_) canvas->lost = true;
+}
+
+void Batcher::destroy_gl_objects() {
+  for (auto& [id, canvas] : canvases_)
+    if (canvas->fbo) glDeleteFramebuffers(1, &canvas->fbo);
+  canvases_.clear();
+  for (auto& [name, program] : programs_)
+    if (program->id) glDeleteProgram(program->id);
+  if (default_program_->id) glDeleteProgram(default_program_->id);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (ibo_) glDeleteBuffers(1, &ibo_);
+  if (white_texture_) glDeleteTextures(1, &white_texture_);
+  forget_gl_objects();
+}
+
+void Batcher::forget_gl_objects() {
+  vao_ = vbo_ = ibo_ = white_texture_ = 0;
+  default_program_->id = 0;
+  for (auto& [name, program] : programs_) program->id = 0;
+  for (auto& [id, canvas] : canvases_) {
+    canvas->fbo = 0;
+    if (canvas->texture) canvas->texture->forget();
+    canvas->texture.reset();
+    canvas->lost = true;
+  }
+  batch_texture_ = 0;
+}
+
+// ---- frame and state
+
+void Batcher::begin_frame() {
+  flush();
+  target_ = CanvasId::none();
+  program_ = nullptr;
+  blend_ = Blend::Normal;
+  clip_on_ = false;
+  set_identity_view();
+}
+
+void Batcher::clear(Color color, float alpha) {
+  flush();
+  bind_target();
+  glDisable(GL_SCISSOR_TEST);
+  const float a = std::clamp(alpha, 0.0f, 1.0f);
+  glClearColor(color.r / 255.0f * a, color.g / 255.0f * a, color.b / 255.0f * a, a);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Batcher::set_view(const View& view) {
+  if (view == view_) return;
+  flush();
+  view_ = view;
+}
+
+void Batcher::set_identity_view() {
+  const float w = static_cast<float>(target_.is_none() ? display_.width() : canvas_width(target_));
+  const float h = static_cast<float>(target_.is_none() ? display_.height() : canvas_height(target_));
+  set_view(View::identity(w, h));
+}
+
+void Batcher::set_blend(Blend blend) {
+  if (blend == blend_) return;
+  flush();
+  blend_ = blend;
+}
+
+void Batcher::set_clip(const RectF& rect) {
+  if (clip_on_ && rect == clip_) return;
+  flush();
+  clip_on_ = true;
+  clip_ = rect;
+}
+
+void Batcher::clear_clip() {
+  if (!clip_on_) return;
+  flush();
+  clip_on_ = false;
+}
+
+void Batcher::bind_target() {
+  if (!target_.is_none()) {
+    auto it = canvases_.find(target_.value);
+    if (it != canvases_.end() && !it->second->lost) {
+      glBindFramebuffer(GL_FRAMEBUFFER, it->second->fbo);
+      return;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, display_.frame_framebuffer());
+}
+
+void Batcher::apply_blend() {
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  switch (blend_) {
+    case Blend::Normal:
+      glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case Blend::Additive:
+      glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case Blend::Multiply:
+      glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case Blend::Screen:
+      glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case Blend::Replace:
+      glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+      break;
+  }
+}
+
+void Batcher::apply_projection() {
+  const RectF& port = view_.port;
+  glViewport(static_cast<GLint>(std::lround(port.x)), static_cast<GLint>(std::lround(port.y)),
+             static_cast<GLsizei>(std::lround(port.w)), static_cast<GLsizei>(std::lround(port.h)));
+  Program* program = current_program();
+  // Our targets keep row 0 at the top, which is GL's first row: the camera top maps to NDC -1.
+  const RectF& cam = view_.camera;
+  glUniform4f(program->projection, 2.0f / cam.w, 2.0f / cam.h, -2.0f * cam.x / cam.w - 1.0f,
+              -2.0f * cam.y / cam.h - 1.0f);
+}
+
+void Batcher::apply_scissor() {
+  if (!clip_on_) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  const RectF r = view_.scene_to_window(clip_);
+  const float x0 = std::min(r.x, r.right()), x1 = std::max(r.x, r.right());
+  const float y0 = std::min(r.y, r.bottom()), y1 = std::max(r.y, r.bottom());
+  const GLint left = static_cast<GLint>(std::lround(x0)), top = static_cast<GLint>(std::lround(y0));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(left, top, std::max(0, static_cast<GLint>(std::lround(x1)) - left),
+            std::max(0, static_cast<GLint>(std::lround(y1)) - top));
+}
+
+Batcher::Program* Batcher::current_program() { return program_ ? program_ : default_program_.get(); }
+
+void Batcher::flush() {
+  if (indices_.empty()) return;
+  Program* program = current_program();
+  bind_target();
+  glUseProgram(program->id);
+  apply_projection();
+  apply_blend();
+  apply_scissor();
+  for (auto& [name, sampler] : program->samplers) {
+    const Image* image = images_.get(sampler.second);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sampler.first));
+    glBindTexture(GL_TEXTURE_2D, image ? image->texture->id() : white_texture_);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, batch_texture_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  // Orphaning the store each flush keeps the driver from waiting on the previous draw.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
+               indices_.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+  glBindVertexArray(0);
+  ++stats_.draw_calls;
+  vertices_.clear();
+  indices_.clear();
+}
+
+void Batcher::prepare(GLuint texture, int vertex_count, bool) {
+  if (texture != batch_texture_ || vertices_.size() + static_cast<size_t>(vertex_count) > kMaxVertices) {
+    flush();
+    batch_texture_ = texture;
+  }
+}
+
+void Batcher::push_quad(const Vec2 c[4], float u0, float v0, float u1, float v1, uint32_t color) {
+  const uint16_t base = static_cast<uint16_t>(vertices_.size());
+  vertices_.push_back({c[0].x, c[0].y, u0, v0, color});
+  vertices_.push_back({c[1].x, c[1].y, u1, v0, color});
+  vertices_.push_back({c[2].x, c[2].y, u1, v1, color});
+  vertices_.push_back({c[3].x, c[3].y, u0, v1, color});
+  const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                            base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
+  indices_.insert(indices_.end(), quad, quad + 6);
+  ++stats_.quads;
+}
+
+void Batcher::push_sprite(const Image& image, const RectF& src, float left, float top, float x, float y,
+                          const SpriteStyle& style) {
+  prepare(image.texture->id(), 4, false);
+  const float tw = static_cast<float>(image.texture->width()), th = static_cast<float>(image.texture->height());
+  const float x0 = left * style.xscale, x1 = (left + src.w) * style.xscale;
+  const float y0 = top * style.yscale, y1 = (top + src.h) * style.yscale;
+  Vec2 corners[4];
+  if (style.angle == 0) {
+    corners[0] = {x + x0, y + y0};
+    corners[1] = {x + x1, y + y0};
+    corners[2] = {x + x1, y + y1};
+    corners[3] = {x + x0, y + y1};
+  } else {
+    const float radians = style.angle * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float lx[4] = {x0, x1, x1, x0}, ly[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 t = turn(lx[i], ly[i], c, s);
+      corners[i] = {x + t.x, y + t.y};
+    }
+  }
+  push_quad(corners, src.x / tw, src.y / th, src.right() / tw, src.bottom() / th,
+            premultiplied_rgba(style.tint, style.alpha));
+}
+
+// ---- drawing
+
+void Batcher::draw_image(ImageId id, int frame, float x, float y, const SpriteStyle& style) {
+  const Image& image = images_.get_or_fallback(id);
+  const RectI r = images_.frame_rect(id, frame);
+  push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, -image.xorigin, -image.yorigin, x, y,
+              style);
+}
+
+void Batcher::draw_image_part(ImageId id, int frame, const RectF& part, float x, float y, const SpriteStyle& style) {
+  const Image& image = images_.get_or_fallback(id);
+  const RectI r = images_.frame_rect(id, frame);
+  // The part is kept inside its frame so it never shows a neighbouring frame of the strip.
+  const float left = std::clamp(part.x, 0.0f, float(r.w)), top = std::clamp(part.y, 0.0f, float(r.h));
+  const float right = std::clamp(part.right(), left, float(r.w)), bottom = std::clamp(part.bottom(), top, float(r.h));
+  if (right <= left || bottom <= top) return;
+  push_sprite(image, RectF{r.x + left, r.y + top, right - left, bottom - top}, left - part.x, top - part.y, x, y,
+              style);
+}
+
+void Batcher::draw_image_stretched(ImageId id, int frame, const RectF& rect, Color tint, float alpha) {
+  const Image& image = images_.get_or_fallback(id);
+  const RectI r = images_.frame_rect(id, frame);
+  SpriteStyle style;
+  style.xscale = rect.w / static_cast<float>(r.w);
+  style.yscale = rect.h / static_cast<float>(r.h);
+  style.tint = tint;
+  style.alpha = alpha;
+  push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, 0, 0, rect.x, rect.y, style);
+}
+
+void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertices, std::span<const uint16_t> indices,
+                             Blend blend) {
+  if (vertices.empty() || indices.empty() || vertices.size() > kMaxVertices) return;
+  const Image* image = texture.is_none() ? nullptr : &images_.get_or_fallback(texture);
+  const Blend previous = blend_;
+  set_blend(blend);
+  prepare(image ? image->texture->id() : white_texture_, static_cast<int>(vertices.size()), true);
+  const uint16_t base = static_cast<uint16_t>(vertices_.size());
+  for (const TriVertex& v : vertices) {
+    const float a = std::clamp(v.a, 0.0f, 1.0f);
+    const auto channel = [a](float c) { return static_cast<uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * a * 255)); };
+    const uint32_t color = channel(v.r) | (channel(v.g) << 8) | (channel(v.b) << 16) |
+                           (static_cast<uint32_t>(std::lround(a * 255)) << 24);
+    vertices_.push_back({v.x, v.y, v.u, v.v, color});
+  }
+  const size_t count = indices.size() - indices.size() % 3;
+  const size_t index_start = indices_.size();
+  for (size_t i = 0; i < count; ++i) {
+    // An index past the mesh would read another draw's vertices: the whole mesh is refused.
+    if (indices[i] >= vertices.size()) {
+      log_line("gfx: mesh index out of range, mesh not drawn");
+      vertices_.resize(base);
+      indices_.resize(index_start);
+      set_blend(previous);
+      return;
+    }
+    indices_.push_back(static_cast<uint16_t>(base + indices[i]));
+  }
+  stats_.triangles += static_cast<int>(count / 3);
+  set_blend(previous);
+}
+
+void Batcher::fill_rect(const RectF& rect, Color color, float alpha) {
+  prepare(white_texture_, 4, false);
+  const Vec2 c[4] = {{rect.x, rect.y}, {rect.right(), rect.y}, {rect.right(), rect.bottom()}, {rect.x, rect.bottom()}};
+  push_quad(c, 0.5f, 0.5f, 0.5f, 0.5f, premultiplied_rgba(color, alpha));
+}
+
+void Batcher::stroke_rect(const RectF& rect, Color color, float alpha, float width) {
+  const float w = std::min({width, rect.w / 2, rect.h / 2});
+  if (w <= 0) return;
+  // Four bars inside the rectangle, not overlapping, so a translucent outline has even opacity.
+  fill_rect({rect.x, rect.y, rect.w, w}, color, alpha);
+  fill_rect({rect.x, rect.bottom() - w, rect.w, w}, color, alpha);
+  fill_rect({rect.x, rect.y + w, w, rect.h - 2 * w}, color, alpha);
+  fill_rect({rect.right() - w, rect.y + w, w, rect.h - 2 * w}, color, alpha);
+}
+
+namespace {
+int circle_segments(float radius, const View& view) {
+  const float pixels = radius * std::max(view.port.w / view.camera.w, view.port.h / view.camera.h);
+  return std::clamp(static_cast<int>(pixels * 0.75f) + 12, 12, 256);
+}
+}  // namespace
+
+void Batcher::fill_circle(float x, float y, float radius, Color color, float alpha) {
+  if (radius <= 0) return;
+  const int n = circle_segments(radius, view_);
+  prepare(white_texture_, n + 1, true);
+  const uint32_t rgba = premultiplied_rgba(color, alpha);
+  const uint16_t centre = static_cast<uint16_t>(vertices_.size());
+  vertices_.push_back({x, y, 0.5f, 0.5f, rgba});
+  for (int i = 0; i < n; ++i) {
+    const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
+    vertices_.push_back({x + radius * std::cos(t), y + radius * std::sin(t), 0.5f, 0.5f, rgba});
+    const uint16_t a = static_cast<uint16_t>(centre + 1 + i);
+    const uint16_t b = static_cast<uint16_t>(centre + 1 + (i + 1) % n);
+    indices_.insert(indices_.end(), {centre, a, b});
+  }
+  stats_.triangles += n;
+}
+
+void Batcher::stroke_circle(float x, float y, float radius, Color color, float alpha, float width) {
+  if (radius <= 0 || width <= 0) return;
+  const int n = circle_segments(radius, view_);
+  prepare(white_texture_, 2 * n, true);
+  const uint32_t rgba = premultiplied_rgba(color, alpha);
+  const float inner = std::max(0.0f, radius - width / 2), outer = radius + width / 2;
+  const uint16_t base = static_cast<uint16_t>(vertices_.size());
+  for (int i = 0; i < n; ++i) {
+    const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
+    const float c = std::cos(t), s = std::sin(t);
+    vertices_.push_back({x + inner * c, y + inner * s, 0.5f, 0.5f, rgba});
+    vertices_.push_back({x + outer * c, y + outer * s, 0.5f, 0.5f, rgba});
+  }
+  for (int i = 0; i < n; ++i) {
+    const uint16_t a = static_cast<uint16_t>(base + 2 * i), b = static_cast<uint16_t>(base + 2 * ((i + 1) % n));
+    indices_.insert(indices_.end(), {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(b + 1), a,
+                                     static_cast<uint16_t>(b + 1), b});
+  }
+  stats_.triangles += 2 * n;
+}
+
+void Batcher::line(float x1, float y1, float x2, float y2, Color color, float alpha, float width) {
+  const float dx = x2 - x1, dy = y2 - y1;
+  const float length = std::hypot(dx, dy);
+  if (length == 0 || width <= 0) return;
+  const float nx = -dy / length * width / 2, ny = dx / length * width / 2;
+  prepare(white_texture_, 4, false);
+  const Vec2 c[4] = {{x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
+  push_quad(c, 0.5f, 0.5f, 0.5f, 0.5f, premultiplied_rgba(color, alpha));
+}
+
+// ---- text
+
+const Font& Batcher::default_font() {
+  if (!default_font_) default_font_ = Font::make_builtin(images_);
+  return *default_font_;
+}
+
+void Batcher::draw_text(const Font& font, std::string_view utf8, float x, float y, const TextStyle& style) {
+  const std::u32string text = decode_utf8(utf8);
+  const float line_h = static_cast<float>(font.line_height()) * style.yscale;
+  const auto lines = 1 + std::count(text.begin(), text.end(), U'\n');
+  float top = y;
+  if (style.valign == VAlign::Middle) top -= line_h * static_cast<float>(lines) / 2;
+  if (style.valign == VAlign::Bottom) top -= line_h * static_cast<float>(lines);
+  SpriteStyle glyph_style;
+  glyph_style.xscale = style.xscale;
+  glyph_style.yscale = style.yscale;
+  glyph_style.tint = style.color;
+  glyph_style.alpha = style.alpha;
+  const float frame_h = static_cast<float>(font.line_height());
+  size_t start = 0;
+  for (int line = 0; start <= text.size(); ++line) {
+    size_t end = text.find(U'\n', start);
+    if (end == std::u32string::npos) end = text.size();
+    const std::u32string_view row = std::u32string_view(text).substr(start, end - start);
+    float pen = x;
+    const float width = font.line_width(row, style.xscale);
+    if (style.halign == HAlign::Center) pen -= width / 2;
+    if (style.halign == HAlign::Right) pen -= width;
+    const float row_top = top + line_h * static_cast<float>(line);
+    for (char32_t c : row) {
+      const Font::Glyph& g = font.glyph(c);
+      if (g.frame >= 0)
+        draw_image_part(font.image(), g.frame, RectF{float(g.left), 0, float(g.width), frame_h}, pen, row_top,
+                        glyph_style);
+      pen += static_cast<float>(g.width + font.spacing()) * style.xscale;
+    }
+    start = end + 1;
+  }
+}
+
+// ---- canvases
+
+void Batcher::make_canvas_objects(CanvasData& canvas) {
+  canvas.texture = Texture::blank(canvas.width, canvas.height);
+  glGenFramebuffers(1, &canvas.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, canvas.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvas.texture->id(), 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log_line("gfx: canvas is incomplete");
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  canvas.lost = false;
+  bind_target();
+}
+
+CanvasId Batcher::create_canvas(int width, int height) {
+  if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+    log_line("gfx: refused a canvas of " + std::to_string(width) + "x" + std::to_string(height));
+    return CanvasId::none();
+  }
+  flush();
+  auto canvas = std::make_unique<CanvasData>();
+  canvas->width = width;
+  canvas->height = height;
+  make_canvas_objects(*canvas);
+  const CanvasId id{next_canvas_++};
+  canvases_[id.value] = std::move(canvas);
+  return id;
+}
+
+void Batcher::free_canvas(CanvasId id) {
+  auto it = canvases_.find(id.value);
+  if (it == canvases_.end()) return;
+  flush();
+  if (target_ == id) reset_target();
+  if (it->second->fbo) glDeleteFramebuffers(1, &it->second->fbo);
+  canvases_.erase(it);
+}
+
+bool Batcher::canvas_exists(CanvasId id) const {
+  auto it = canvases_.find(id.value);
+  return it != canvases_.end() && !it->second->lost;
+}
+
+void Batcher::lose_canvas(CanvasId id) {
+  auto it = canvases_.find(id.value);
+  if (it == canvases_.end() || it->second->lost) return;
+  flush();
+  CanvasData& canvas = *it->second;
+  glDeleteFramebuffers(1, &canvas.fbo);
+  canvas.fbo = 0;
+  canvas.texture.reset();
+  canvas.lost = true;
+}
+
+int Batcher::canvas_width(CanvasId id) const {
+  auto it = canvases_.find(id.value);
+  return it == canvases_.end() ? 0 : it->second->width;
+}
+
+int Batcher::canvas_height(CanvasId id) const {
+  auto it = canvases_.find(id.value);
+  return it == canvases_.end() ? 0 : it->second->height;
+}
+
+void Batcher::set_target(CanvasId id) {
+  auto it = canvases_.find(id.value);
+  if (it == canvases_.end()) {
+    log_line("gfx: drawing into a canvas that does not exist; drawing to the screen instead");
+    reset_target();
+    return;
+  }
+  flush();
+  if (it->second->lost) make_canvas_objects(*it->second);
+  target_ = id;
+  clip_on_ = false;
+  set_identity_view();
+}
+
+void Batcher::reset_target() {
+  flush();
+  target_ = CanvasId::none();
+  clip_on_ = false;
+  set_identity_view();
+}
+
+Pixels Batcher::read_canvas(CanvasId id) {
+  auto it = canvases_.find(id.value);
+  if (it == canvases_.end() || it->second->lost) return {};
+  flush();
+  return read_framebuffer(it->second->fbo, it->second->width, it->second->height);
+}
+
+bool Batcher::save_canvas_png(CanvasId id, const std::string& path, std::string* error) {
+  const Pixels pixels = read_canvas(id);
+  if (pixels.empty()) {
+    if (error) *error = "no such canvas";
+    return false;
+  }
+  return save_png(path, pixels, error);
+}
+
+ImageId Batcher::canvas_to_image(CanvasId id, const ImageLoad& load, std::string name) {
+  auto it = canvases_.find(id.value);
+  if (it == canvases_.end() || it->second->lost) return ImageId::none();
+  flush();
+  CanvasData& canvas = *it->second;
+  std::shared_ptr<Texture> copy = Texture::blank(canvas.width, canvas.height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas.fbo);
+  glBindTexture(GL_TEXTURE_2D, copy->id());
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, canvas.width, canvas.height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  bind_target();
+  return images_.from_texture(std::move(copy), load, std::move(name));
+}
+
+// ---- shaders
+
+bool Batcher::register_shader(const std::string& name, const std::string& fragment_source,
+                              const std::string& vertex_source, std::string* error) {
+  auto program = std::make_unique<Program>();
+  program->vertex_source = vertex_source.empty() ? kDefaultVertex : vertex_source;
+  program->fragment_source = fragment_source;
+  std::string why;
+  if (!program->build(&why)) {
+    log_line("gfx: shader " + name + " does not build: " + why);
+    if (error) *error = why;
+    glUseProgram(0);
+    return false;
+  }
+  flush();
+  auto it = programs_.find(name);
+  if (it != programs_.end()) {
+    if (program_ == it->second.get()) program_ = program.get();
+    glDeleteProgram(it->second->id);
+    it->second = std::move(program);
+  } else {
+    programs_.emplace(name, std::move(program));
+  }
+  return true;
+}
+
+bool Batcher::has_shader(std::string_view name) const { return programs_.find(name) != programs_.end(); }
+
+void Batcher::set_shader(std::string_view name) {
+  auto it = programs_.find(name);
+  Program* next = it == programs_.end() ? nullptr : it->second.get();
+  if (!next) log_line("gfx: no shader named " + std::string(name));
+  if (next == program_) return;
+  flush();
+  program_ = next;
+}
+
+void Batcher::reset_shader() {
+  if (!program_) return;
+  flush();
+  program_ = nullptr;
+}
+
+GLint Batcher::uniform_location(std::string_view name) {
+  if (!program_ || !program_->id) return -1;
+  flush();
+  glUseProgram(program_->id);
+  auto it = program_->locations.find(name);
+  if (it == program_->locations.end())
+    it = program_->locations.emplace(std::string(name), glGetUniformLocation(program_->id, std::string(name).c_str()))
+             .first;
+  return it->second;
+}
+
+void Batcher::set_uniform(std::string_view name, float value) {
+  if (GLint at = uniform_location(name); at >= 0) glUniform1f(at, value);
+}
+void Batcher::set_uniform(std::string_view name, int value) {
+  if (GLint at = uniform_location(name); at >= 0) glUniform1i(at, value);
+}
+void Batcher::set_uniform(std::string_view name, Vec2 v) {
+  if (GLint at = uniform_location(name); at >= 0) glUniform2f(at, v.x, v.y);
+}
+void Batcher::set_uniform(std::string_view name, Vec3 v) {
+  if (GLint at = uniform_location(name); at >= 0) glUniform3f(at, v.x, v.y, v.z);
+}
+void Batcher::set_uniform(std::string_view name, Vec4 v) {
+  if (GLint at = uniform_location(name); at >= 0) glUniform4f(at, v.x, v.y, v.z, v.w);
+}
+void Batcher::set_uniform_array(std::string_view name, std::span<const float> values) {
+  if (values.empty()) return;
+  if (GLint at = uniform_location(name); at >= 0)
+    glUniform1fv(at, static_cast<GLsizei>(values.size()), values.data());
+}
+
+void Batcher::set_sampler(std::string_view name, ImageId image) {
+  if (!program_ || !program_->id) return;
+  flush();
+  auto it = program_->samplers.find(name);
+  if (it == program_->samplers.end()) {
+    const int unit = 1 + static_cast<int>(program_->samplers.size());
+    it = program_->samplers.emplace(std::string(name), std::make_pair(unit, image)).first;
+    glUseProgram(program_->id);
+    glUniform1i(glGetUniformLocation(program_->id, it->first.c_str()), unit);
+  }
+  it->second.second = image;
+  if (const Image* img = images_.get(image)) img->texture->set_repeat(true);
+}
+
+}  // namespace eng::gfx

@@ -1,0 +1,206 @@
+#include "engine/gfx/display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/io/log.h"
+
+namespace eng::gfx {
+
+std::unique_ptr<Display> Display::create(const DisplayOptions& options, std::string* error) {
+  std::unique_ptr<Display> display(new Display(options));
+  if (!display->open(error)) return nullptr;
+  return display;
+}
+
+bool Display::open(std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why + ": " + SDL_GetError();
+    return false;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
+  width_ = std::max(1, options_.width);
+  height_ = std::max(1, options_.height);
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  // SDL's default minor version is 1, which GLX refuses for ES 3.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  int w = width_, h = height_;
+  if (options_.headless) {
+    flags |= SDL_WINDOW_HIDDEN;
+  } else {
+    if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options_.fullscreen) {
+      // Without a window manager a desktop-fullscreen flag resizes nothing; ask for the desktop size.
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) w = mode.w, h = mode.h;
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    }
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail("cannot create the window");
+  }
+  if (!make_context(error)) return false;
+  if (!options_.headless) SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  make_frame_target();
+  return true;
+}
+
+bool Display::make_context(std::string* error) {
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    if (error) *error = std::string("cannot create a GL ES 3.0 context: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(options_.vsync && !options_.headless ? 1 : 0);
+  return true;
+}
+
+Display::~Display() {
+  free_frame_target();
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+void Display::make_frame_target() {
+  glGenTextures(1, &frame_texture_);
+  glBindTexture(GL_TEXTURE_2D, frame_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &frame_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame_texture_, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    log_line("gfx: the frame target is incomplete");
+  glViewport(0, 0, width_, height_);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Display::free_frame_target() {
+  if (frame_fbo_) glDeleteFramebuffers(1, &frame_fbo_);
+  if (frame_texture_) glDeleteTextures(1, &frame_texture_);
+  frame_fbo_ = frame_texture_ = 0;
+}
+
+void Display::bind_frame_target() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo_);
+  glViewport(0, 0, width_, height_);
+}
+
+void Display::resize(int width, int height) {
+  width = std::clamp(width, 1, 16384);
+  height = std::clamp(height, 1, 16384);
+  if (!options_.headless) {
+    SDL_SetWindowSize(window_, width, height);
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+  }
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  free_frame_target();
+  make_frame_target();
+}
+
+bool Display::handle_event(const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT || options_.headless) return false;
+  if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && event.window.event != SDL_WINDOWEVENT_RESIZED)
+    return false;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (w < 1 || h < 1 || (w == width_ && h == height_)) return false;
+  width_ = w;
+  height_ = h;
+  free_frame_target();
+  make_frame_target();
+  return true;
+}
+
+void Display::present() {
+  if (options_.headless) {
+    glFlush();
+    return;
+  }
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // Our targets keep row 0 at the top; the window's row 0 is at the bottom, so the blit flips.
+  glBlitFramebuffer(0, 0, width_, height_, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  SDL_GL_SwapWindow(window_);
+  bind_frame_target();
+}
+
+Pixels read_framebuffer(GLuint framebuffer, int width, int height, bool straight_alpha) {
+  Pixels pixels;
+  pixels.width = width;
+  pixels.height = height;
+  pixels.rgba.resize(static_cast<size_t>(width) * height * 4);
+  GLint previous = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+  if (straight_alpha) {
+    for (size_t i = 0; i < pixels.rgba.size(); i += 4) {
+      const unsigned a = pixels.rgba[i + 3];
+      if (a == 255) continue;
+      for (int c = 0; c < 3; ++c)
+        pixels.rgba[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (pixels.rgba[i + c] * 255u + a / 2) / a));
+    }
+  }
+  return pixels;
+}
+
+Pixels Display::read_pixels() const { return read_framebuffer(frame_fbo_, width_, height_); }
+
+bool Display::save_screenshot(const std::string& path, std::string* error) const {
+  return save_png(path, read_pixels(), error);
+}
+
+int Display::add_context_listener(Listener lost, Listener restored) {
+  listeners_.push_back({next_listener_, std::move(lost), std::move(restored)});
+  return next_listener_++;
+}
+
+void Display::remove_context_listener(int id) {
+  std::erase_if(listeners_, [id](const ListenerEntry& e) { return e.id == id; });
+}
+
+bool Display::recreate_context(std::string* error) {
+  for (auto& l : listeners_)
+    if (l.lost) l.lost();
+  free_frame_target();
+  SDL_GL_DeleteContext(context_);
+  context_ = nullptr;
+  if (!make_context(error)) return false;
+  make_frame_target();
+  for (auto& l : listeners_)
+    if (l.restored) l.restored();
+  return true;
+}
+
+}  // namespace eng::gfx

@@ -1,0 +1,271 @@
+#include "engine/app/world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/engine.h"
+#include "engine/io/log.h"
+
+namespace {
+
+std::vector<std::string> g_trail;
+
+// Writes every callback it receives as "<tag>:<callback>".
+struct Tracer : eng::Entity {
+  std::string tag() const { return field<std::string>("tag", std::string(kind())); }
+  void note(const std::string& what) { g_trail.push_back(tag() + ":" + what); }
+  void on_create() override { note("create"); }
+  void on_destroy() override { note("destroy"); }
+  void on_app_start() override { note("app_start"); }
+  void on_scene_start() override { note("scene_start"); }
+  void on_scene_end() override { note("scene_end"); }
+  void on_timer(int n) override { note("timer" + std::to_string(n) + "@" + std::to_string(world().frame())); }
+  void on_user_event(int n) override { note("user" + std::to_string(n)); }
+};
+struct Button : Tracer {};
+struct RoundButton : Button {};
+struct Keeper : Tracer {
+  Keeper() { persistent = true; }
+};
+DINDOLO_KIND(Tracer, "tracer");
+DINDOLO_KIND(Button, "button");
+DINDOLO_KIND(RoundButton, "round_button");
+DINDOLO_KIND(Keeper, "keeper");
+
+eng::SceneLayout layout(std::string name, std::vector<eng::PlacedEntity> placed) {
+  eng::SceneLayout l;
+  l.name = std::move(name);
+  l.entities = std::move(placed);
+  return l;
+}
+eng::PlacedEntity placed(std::string kind, std::string tag) {
+  return {std::move(kind), 0, 0, 0, {{"tag", std::move(tag)}}};
+}
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_trail.clear();
+    eng::set_log_to_stderr(false);
+    eng::set_log_sink([this](std::string_view t) { log.emplace_back(t); });
+    engine.world().define_scene(layout("main", {placed("keeper", "K"), placed("tracer", "A"), placed("button", "B")}));
+    engine.world().define_scene(layout("game", {placed("tracer", "G")}));
+  }
+  void TearDown() override {
+    eng::set_log_sink(nullptr);
+    eng::set_log_to_stderr(true);
+  }
+  eng::World& world() { return engine.world(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.run_frame();
+  }
+
+  eng::Engine engine;
+  std::vector<std::string> log;
+};
+
+TEST_F(WorldTest, EnteringTheFirstSceneRunsCreateThenAppStartThenStepsThenSceneStart) {
+  world().add_creation_step("main", [](eng::World&) { g_trail.push_back("step"); });
+  ASSERT_TRUE(engine.start("main"));
+  const std::vector<std::string> want{"K:create",      "A:create",      "B:create",      "K:app_start",
+                                      "A:app_start",   "B:app_start",   "step",          "K:scene_start",
+                                      "A:scene_start", "B:scene_start"};
+  EXPECT_EQ(g_trail, want);
+}
+
+TEST_F(WorldTest, SwitchTakesEffectAtTheEndOfTheFrameAndKeepsPersistentEntities) {
+  engine.start("main");
+  frames(2);
+  g_trail.clear();
+  const long asked_in = engine.frame();
+  world().go_to("game");
+  EXPECT_EQ(world().scene_name(), "main") << "nothing changes before the frame ends";
+  g_trail.push_back("frame ran");
+  frames(1);
+  const std::vector<std::string> want{"frame ran",     "K:scene_end",   "A:scene_end",  "B:scene_end",
+                                      "G:create",      "K:scene_start", "G:scene_start"};
+  EXPECT_EQ(g_trail, want) << "no app start on a later scene, no destroy for scene removal";
+  EXPECT_EQ(world().scene_name(), "game");
+  EXPECT_EQ(engine.frame(), asked_in + 1);
+  EXPECT_EQ(world().count<Keeper>(), 1);
+  EXPECT_EQ(world().count<Tracer>(), 2);
+
+  // Coming back re-creates the scene, but the application-wide keeper is not placed twice.
+  world().go_to("main");
+  frames(1);
+  EXPECT_EQ(world().count<Keeper>(), 1);
+  EXPECT_EQ(world().count<Button>(), 1);
+}
+
+TEST_F(WorldTest, SwitchToAMissingSceneIsLoggedAndChangesNothing) {
+  engine.start("main");
+  const auto before = world().count();
+  world().go_to("nowhere");
+  frames(2);
+  EXPECT_EQ(world().scene_name(), "main");
+  EXPECT_EQ(world().count(), before);
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("nowhere"), std::string::npos);
+}
+
+TEST_F(WorldTest, RestartAppEndsEveryEntityAndStartsANewRun) {
+  int run_starts = 0;
+  world().add_run_start([&](eng::World&) { ++run_starts; });
+  engine.start("main");
+  world().go_to("game");
+  frames(1);
+  Keeper* old_keeper = world().first<Keeper>();
+  const eng::EntityId old_id = old_keeper->id();
+  g_trail.clear();
+  world().restart_app();
+  frames(1);
+  EXPECT_EQ(run_starts, 2);
+  EXPECT_EQ(world().run_count(), 2);
+  EXPECT_EQ(world().scene_name(), "main");
+  EXPECT_EQ(world().find(old_id), nullptr) << "persistent entities end with the run";
+  EXPECT_EQ(world().count<Keeper>(), 1);
+  EXPECT_EQ(g_trail.front(), "K:scene_end");
+  EXPECT_NE(std::find(g_trail.begin(), g_trail.end(), "A:app_start"), g_trail.end());
+}
+
+TEST_F(WorldTest, RestartSceneReCreatesItWithoutAppStart) {
+  engine.start("main");
+  g_trail.clear();
+  world().restart_scene();
+  frames(1);
+  EXPECT_EQ(std::count(g_trail.begin(), g_trail.end(), "A:create"), 1);
+  EXPECT_EQ(std::count(g_trail.begin(), g_trail.end(), "A:app_start"), 0);
+  EXPECT_EQ(world().count<Tracer>(), 3);
+}
+
+TEST_F(WorldTest, TimerSetToNDuringFrameFFiresDuringFramePlusN) {
+  engine.start("game");
+  auto& t = world().create<Tracer>(0, 0);
+  struct Case {
+    int n;
+    long fires;
+  };
+  for (Case c : {Case{1, 1}, Case{2, 2}, Case{30, 30}}) {
+    g_trail.clear();
+    const long f = engine.frame();
+    t.set_timer(3, c.n);
+    EXPECT_EQ(t.timer(3), c.n);
+    frames(c.n + 2);
+    ASSERT_EQ(g_trail.size(), 1u) << "n=" << c.n;
+    EXPECT_EQ(g_trail[0], "tracer:timer3@" + std::to_string(f + c.fires));
+  }
+  for (int cancel : {0, -1}) {
+    g_trail.clear();
+    t.set_timer(5, 3);
+    frames(1);
+    t.set_timer(5, cancel);
+    frames(5);
+    EXPECT_TRUE(g_trail.empty()) << "cancel with " << cancel;
+    EXPECT_EQ(t.timer(5), -1);
+  }
+}
+
+struct Rearm : eng::Entity {
+  std::vector<long> fired;
+  void on_create() override { set_timer(0, 1); }
+  void on_timer(int) override {
+    fired.push_back(world().frame());
+    if (fired.size() < 3) set_timer(0, 2);
+  }
+};
+
+TEST_F(WorldTest, TimerSetInCreateOfTheFirstSceneFiresInFrameNAndRearmsFromItsCallback) {
+  world().define_scene(layout("t", {}));
+  world().add_creation_step("t", [](eng::World& w) { w.create<Rearm>(0, 0); });
+  engine.start("t");
+  frames(8);
+  EXPECT_EQ(world().first<Rearm>()->fired, (std::vector<long>{0, 2, 4}));
+}
+
+TEST_F(WorldTest, SecondsBecomeFramesRoundedUp) {
+  EXPECT_EQ(eng::seconds_to_frames(0.15), 9);
+  EXPECT_EQ(eng::seconds_to_frames(1), 60);
+  EXPECT_EQ(eng::seconds_to_frames(2.5), 150);
+  EXPECT_EQ(eng::seconds_to_frames(0.01), 1);
+}
+
+TEST_F(WorldTest, UserEventsRunAtOnce) {
+  engine.start("game");
+  auto& t = world().create<Tracer>(0, 0);
+  g_trail.clear();
+  t.raise(15);
+  EXPECT_EQ(g_trail, (std::vector<std::string>{"tracer:user15"}));
+  t.raise(16);
+  EXPECT_EQ(g_trail.size(), 1u);
+}
+
+TEST_F(WorldTest, QueriesSeeDerivedKindsInCreationOrder) {
+  engine.start("game");
+  auto& b = world().create<Button>(0, 0);
+  auto& r = world().create<RoundButton>(0, 0);
+  std::vector<eng::Entity*> seen;
+  world().each<Button>([&](Button& e) { seen.push_back(&e); });
+  EXPECT_EQ(seen, (std::vector<eng::Entity*>{&b, &r}));
+  EXPECT_EQ(world().count<Button>(), 2);
+  EXPECT_EQ(world().count<RoundButton>(), 1);
+  EXPECT_EQ(world().count<Tracer>(), 3);
+  EXPECT_EQ(world().first<Button>(), &b);
+  EXPECT_FALSE(world().exists<Keeper>());
+  EXPECT_EQ(r.kind(), "round_button");
+  EXPECT_EQ(world().find<RoundButton>(b.id()), nullptr);
+  EXPECT_EQ(world().find<Button>(r.id()), &r);
+}
+
+TEST_F(WorldTest, DestroyDuringIterationIsSafeAndSkipsTheDestroyed) {
+  engine.start("game");
+  std::vector<Button*> made;
+  for (int i = 0; i < 6; ++i) made.push_back(&world().create<Button>(i, 0));
+  std::vector<double> visited;
+  world().each<Button>([&](Button& e) {
+    visited.push_back(e.x);
+    if (e.x == 1) {
+      made[2]->destroy();  // a later one: must not be visited
+      e.destroy();         // itself: still safe to touch until the walk ends
+      EXPECT_FALSE(e.alive());
+    }
+    if (e.x == 3) world().create<Button>(99, 0);  // made during the walk: not visited now
+  });
+  EXPECT_EQ(visited, (std::vector<double>{0, 1, 3, 4, 5}));
+  EXPECT_EQ(world().count<Button>(), 5);
+  EXPECT_EQ(std::count(g_trail.begin(), g_trail.end(), "button:destroy"), 2);
+}
+
+TEST_F(WorldTest, DrawOrderIsLargerDepthFirstAndTiesInCreationOrder) {
+  engine.start("game");
+  world().destroy_all<Tracer>();
+  auto& a = world().create<Tracer>(0, 0, 10);
+  auto& b = world().create<Tracer>(0, 0, -5);
+  auto& c = world().create<Tracer>(0, 0, 10);
+  auto& d = world().create<Tracer>(0, 0, 100);
+  auto& hidden = world().create<Tracer>(0, 0, 0);
+  hidden.visible = false;
+  EXPECT_EQ(world().draw_order(), (std::vector<eng::Entity*>{&d, &a, &c, &b}));
+}
+
+TEST(LayoutTest, ParsesPlacedEntitiesAndRefusesBadShapes) {
+  auto doc = nlohmann::json::parse(R"({"name":"main","width":576,"height":1024,
+    "entities":[{"kind":"dialer","x":10,"y":20,"depth":-5,"fields":{"a":1}}]})");
+  std::string error;
+  auto l = eng::parse_layout(doc, &error);
+  ASSERT_TRUE(l) << error;
+  ASSERT_EQ(l->entities.size(), 1u);
+  EXPECT_EQ(l->entities[0].kind, "dialer");
+  EXPECT_EQ(l->entities[0].depth, -5);
+  EXPECT_EQ(l->entities[0].fields["a"], 1);
+
+  for (const char* bad : {R"([])", R"({"width":"wide"})", R"({"width":0})", R"({"entities":[{"x":1}]})",
+                          R"({"entities":[{"kind":"a","x":"1"}]})", R"({"views":[{"camera":[0,0,1]}]})"}) {
+    error.clear();
+    EXPECT_FALSE(eng::parse_layout(nlohmann::json::parse(bad), &error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+}  // namespace
