@@ -1,0 +1,145 @@
+#include "tests/engine/audio/fixtures.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace eng::audio::test {
+namespace {
+
+void put16(std::vector<std::byte>& b, uint32_t v) {
+  b.push_back(static_cast<std::byte>(v & 0xFF));
+  b.push_back(static_cast<std::byte>((v >> 8) & 0xFF));
+}
+void put32(std::vector<std::byte>& b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+void put_tag(std::vector<std::byte>& b, const char* tag) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::byte>(tag[i]));
+}
+void put_page(std::vector<std::byte>& out, const ogg_page& page) {
+  auto* h = reinterpret_cast<const std::byte*>(page.header);
+  auto* d = reinterpret_cast<const std::byte*>(page.body);
+  out.insert(out.end(), h, h + page.header_len);
+  out.insert(out.end(), d, d + page.body_len);
+}
+
+}  // namespace
+
+std::vector<std::byte> pcm16_bytes(const std::vector<int16_t>& samples) {
+  std::vector<std::byte> b;
+  for (int16_t s : samples) put16(b, static_cast<uint16_t>(s));
+  return b;
+}
+
+std::vector<std::byte> wav_bytes(int channels, int bits, int rate, const std::vector<int16_t>& samples,
+                                 int64_t declared_data, int format_tag) {
+  std::vector<std::byte> data;
+  for (int16_t s : samples) {
+    if (bits == 8)
+      data.push_back(static_cast<std::byte>(static_cast<uint8_t>(s / 256 + 128)));
+    else
+      put16(data, static_cast<uint16_t>(s));
+  }
+  std::vector<std::byte> b;
+  put_tag(b, "RIFF");
+  put32(b, static_cast<uint32_t>(36 + data.size()));
+  put_tag(b, "WAVE");
+  put_tag(b, "fmt ");
+  put32(b, 16);
+  put16(b, static_cast<uint32_t>(format_tag));
+  put16(b, static_cast<uint32_t>(channels));
+  put32(b, static_cast<uint32_t>(rate));
+  put32(b, static_cast<uint32_t>(rate * channels * bits / 8));
+  put16(b, static_cast<uint32_t>(channels * bits / 8));
+  put16(b, static_cast<uint32_t>(bits));
+  put_tag(b, "data");
+  put32(b, static_cast<uint32_t>(declared_data >= 0 ? declared_data : static_cast<int64_t>(data.size())));
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+std::vector<std::byte> ogg_bytes(int channels, int rate, const std::vector<float>& samples, float q) {
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  vorbis_encode_init_vbr(&vi, channels, rate, q);
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 7);
+  ogg_packet h0, h1, h2;
+  vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
+  ogg_stream_packetin(&os, &h0);
+  ogg_stream_packetin(&os, &h1);
+  ogg_stream_packetin(&os, &h2);
+  std::vector<std::byte> out;
+  ogg_page page;
+  while (ogg_stream_flush(&os, &page)) put_page(out, page);
+
+  auto drain = [&] {
+    ogg_packet op;
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &page)) put_page(out, page);
+      }
+    }
+  };
+  size_t frames = samples.size() / static_cast<size_t>(channels);
+  const size_t chunk = 1024;
+  for (size_t at = 0; at < frames; at += chunk) {
+    size_t n = std::min(chunk, frames - at);
+    float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+    for (size_t i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c) buf[c][i] = samples[(at + i) * static_cast<size_t>(channels) + c];
+    vorbis_analysis_wrote(&vd, static_cast<int>(n));
+    drain();
+  }
+  vorbis_analysis_wrote(&vd, 0);
+  drain();
+  while (ogg_stream_flush(&os, &page)) put_page(out, page);
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return out;
+}
+
+std::vector<float> sine(int frames, double hz, int rate, float amp, int channels) {
+  std::vector<float> s(static_cast<size_t>(frames * channels));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      s[static_cast<size_t>(i * channels + c)] = amp * static_cast<float>(std::sin(2 * M_PI * hz * i / rate));
+  return s;
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  path = std::filesystem::temp_directory_path() / ("dindolo_audio_" + std::to_string(rd()));
+  std::filesystem::create_directories(path);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+std::string TempDir::write(const std::string& name, const std::vector<std::byte>& bytes) const {
+  std::string p = (path / name).string();
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return p;
+}
+
+}  // namespace eng::audio::test
