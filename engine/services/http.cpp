@@ -1,0 +1,301 @@
+#include "engine/services/http.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include <curl/curl.h>
+
+#include "engine/io/log.h"
+#include "engine/services/files.h"
+
+namespace eng::services {
+namespace fs = std::filesystem;
+
+namespace {
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+void ensure_curl() {
+  static CurlGlobal once;
+}
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char a = text[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (a != prefix[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool is_download_url(std::string_view url) {
+  return starts_with_ci(url, "file://") || starts_with_ci(url, "http://") || starts_with_ci(url, "https://");
+}
+
+struct CurlHttp::Transfer {
+  int id = 0;
+  std::string url;
+  fs::path target, temp;
+  std::string game_path;
+  Listener listener;
+  CURL* easy = nullptr;
+  FILE* file = nullptr;
+  bool is_file_scheme = false;
+  bool write_failed = false;
+  curl_off_t received = 0;
+  curl_off_t reported = -1;
+
+  ~Transfer() {
+    if (file) std::fclose(file);
+    if (easy) curl_easy_cleanup(easy);
+  }
+  nlohmann::json base() const {
+    return {{"id", id}, {"url", url}, {"size_downloaded", static_cast<long long>(received)}};
+  }
+  curl_off_t announced() const {
+    curl_off_t length = -1;
+    if (easy) curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length;
+  }
+};
+
+namespace {
+size_t write_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<CurlHttp::Transfer*>(user);
+  size_t bytes = size * count;
+  if (std::fwrite(data, 1, bytes, t->file) != bytes) {
+    t->write_failed = true;
+    return 0;  // aborts the transfer with a write error
+  }
+  t->received += static_cast<curl_off_t>(bytes);
+  return bytes;
+}
+}  // namespace
+
+CurlHttp::CurlHttp(fs::path save_root, EventQueue& events, const NetworkSwitch& network,
+                   HttpTimeouts timeouts)
+    : save_root_(std::move(save_root)), events_(events), network_(network), timeouts_(timeouts) {
+  ensure_curl();
+  multi_ = curl_multi_init();
+}
+
+CurlHttp::~CurlHttp() {
+  while (!transfers_.empty()) cancel(transfers_.begin()->first);
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+int CurlHttp::get_file(const std::string& url, const std::string& file) {
+  auto target = resolve_under(save_root_, file);
+  if (!target || file.back() == '/') {
+    log_line("http: refused target path \"" + file + "\"");
+    return -1;
+  }
+  return download(url, *target, [this, file](const nlohmann::json& e) {
+    nlohmann::json map = e;
+    if (map.contains("result")) map["result"] = file;
+    events_.push(AsyncKind::Http, std::move(map));
+  });
+}
+
+int CurlHttp::download(const std::string& url, const fs::path& target, Listener listener) {
+  if (!is_download_url(url)) {
+    log_line("http: refused URL scheme of \"" + url + "\"");
+    return -1;
+  }
+  int id = next_id_++;
+  if (!network_.online()) {
+    offline_failures_.push_back({std::move(listener),
+                                 {{"id", id},
+                                  {"url", url},
+                                  {"status", -1},
+                                  {"http_status", 0},
+                                  {"content_length", -1},
+                                  {"size_downloaded", 0},
+                                  {"error", "offline"}}});
+    return id;
+  }
+  auto t = std::make_unique<Transfer>();
+  t->id = id;
+  t->url = url;
+  t->target = target;
+  t->listener = std::move(listener);
+  t->is_file_scheme = starts_with_ci(url, "file://");
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  t->temp = temporary_sibling(target, "part");
+  t->file = std::fopen(t->temp.c_str(), "wb");
+  if (!t->file) {
+    log_line("http: cannot write " + t->temp.string());
+    offline_failures_.push_back({std::move(t->listener),
+                                 {{"id", id},
+                                  {"url", url},
+                                  {"status", -1},
+                                  {"http_status", 0},
+                                  {"content_length", -1},
+                                  {"size_downloaded", 0},
+                                  {"error", "cannot write the target"}}});
+    return id;
+  }
+  CURL* easy = curl_easy_init();
+  t->easy = easy;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  // A server may redirect to another server, never to a local file.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 0L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeouts_.connect_seconds);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts_.stall_bytes_per_second);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeouts_.stall_seconds);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+  curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+  transfers_.emplace(id, std::move(t));
+  return id;
+}
+
+bool CurlHttp::cancel(int id) {
+  for (auto it = offline_failures_.begin(); it != offline_failures_.end(); ++it) {
+    if (it->second["id"] == id) {
+      offline_failures_.erase(it);
+      return true;
+    }
+  }
+  auto it = transfers_.find(id);
+  if (it == transfers_.end()) return false;
+  Transfer& t = *it->second;
+  curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+  std::fclose(t.file);
+  t.file = nullptr;
+  std::error_code ec;
+  fs::remove(t.temp, ec);
+  transfers_.erase(it);
+  return true;
+}
+
+bool CurlHttp::running(int id) const {
+  return transfers_.count(id) > 0;
+}
+
+void CurlHttp::poll() {
+  // Listeners may start new requests, so the pending failures are taken out first.
+  auto failures = std::move(offline_failures_);
+  offline_failures_.clear();
+  for (auto& [listener, map] : failures) listener(map);
+  if (transfers_.empty()) return;
+
+  auto* multi = static_cast<CURLM*>(multi_);
+  int still_running = 0;
+  curl_multi_perform(multi, &still_running);
+
+  std::vector<int> ids;
+  for (auto& [id, t] : transfers_) ids.push_back(id);
+  for (int id : ids) {
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) continue;
+    Transfer& t = *it->second;
+    if (t.received > 0 && t.received != t.reported) {
+      t.reported = t.received;
+      long code = 0;
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+      nlohmann::json map = t.base();
+      map["status"] = 1;
+      map["http_status"] = t.is_file_scheme ? 200 : code;
+      map["content_length"] = static_cast<long long>(t.announced());
+      Listener listener = t.listener;
+      listener(map);
+    }
+  }
+
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    Transfer* raw = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
+    if (!raw) continue;
+    finish(*raw, msg->data.result);
+  }
+}
+
+void CurlHttp::finish(Transfer& t, int curl_code) {
+  auto* multi = static_cast<CURLM*>(multi_);
+  long code = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+  nlohmann::json map = t.base();
+  map["content_length"] = static_cast<long long>(t.announced());
+  std::fclose(t.file);
+  t.file = nullptr;
+  curl_multi_remove_handle(multi, t.easy);
+
+  bool ok = false;
+  std::error_code ec;
+  auto result = static_cast<CURLcode>(curl_code);
+  if (t.is_file_scheme) {
+    if (result == CURLE_OK) {
+      code = 200;
+      ok = true;
+    } else if (result == CURLE_FILE_COULDNT_READ_FILE) {
+      code = 404;
+    }
+  } else if (result == CURLE_OK) {
+    ok = code >= 200 && code < 300;
+  }
+
+  if (result != CURLE_OK && !(t.is_file_scheme && code == 404)) {
+    map["status"] = -1;
+    map["http_status"] = code;
+    map["error"] = t.write_failed ? std::string("cannot write the target") : curl_easy_strerror(result);
+    fs::remove(t.temp, ec);
+  } else if (!ok) {
+    map["status"] = 0;
+    map["http_status"] = code;
+    map["error"] = "HTTP " + std::to_string(code);
+    fs::remove(t.temp, ec);
+  } else {
+    fs::rename(t.temp, t.target, ec);
+    if (ec) {
+      map["status"] = -1;
+      map["http_status"] = code;
+      map["error"] = "cannot move the download into place: " + ec.message();
+      fs::remove(t.temp, ec);
+    } else {
+      map["status"] = 0;
+      map["http_status"] = code;
+      map["result"] = t.target.string();
+    }
+  }
+  Listener listener = std::move(t.listener);
+  transfers_.erase(t.id);
+  listener(map);
+}
+
+int RecordingHttp::get_file(const std::string& url, const std::string& file) {
+  if (!is_download_url(url) || !is_safe_relative_path(file)) return -1;
+  int id = static_cast<int>(requests_.size()) + 1;
+  requests_.push_back({id, url, file});
+  return id;
+}
+
+bool RecordingHttp::cancel(int id) {
+  if (id < 1 || id > static_cast<int>(requests_.size()) || requests_[id - 1].cancelled) return false;
+  requests_[id - 1].cancelled = true;
+  return true;
+}
+
+bool RecordingHttp::running(int id) const {
+  return id >= 1 && id <= static_cast<int>(requests_.size()) && !requests_[id - 1].cancelled;
+}
+
+void RecordingHttp::answer(int id, nlohmann::json fields) {
+  nlohmann::json map{{"id", id}};
+  if (id >= 1 && id <= static_cast<int>(requests_.size())) map["url"] = requests_[id - 1].url;
+  map.update(fields);
+  events_.push(AsyncKind::Http, std::move(map));
+}
+
+}  // namespace eng::services

@@ -1,0 +1,103 @@
+#pragma once
+// HTTP GET of a URL into a file of the save area, with progress, pumped once per frame.
+//
+// Each request reports through events whose map holds:
+//   "id" request id, "url", "status" (1 while data arrives, 0 when done, below 0 on failure),
+//   "http_status" (200 for a file:// read, 404 for a missing file), "content_length" (announced, -1 when
+//   unknown), "size_downloaded", and on success "result" (the game path written). A finished transfer
+//   with an HTTP error status reports status 0 with that code and writes nothing. Cancelling reports
+//   nothing. The body goes to a temporary sibling that is renamed over the target only on success.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/services/events.h"
+#include "engine/services/network.h"
+
+namespace eng::services {
+
+struct HttpTimeouts {
+  long connect_seconds = 10;
+  long stall_seconds = 15;  // a transfer slower than stall_bytes_per_second for this long fails
+  long stall_bytes_per_second = 1;
+};
+
+class Http {
+ public:
+  virtual ~Http() = default;
+  // Starts a GET into the save-area game path `file`; the result comes as AsyncKind::Http events.
+  // Returns the request id, or -1 when the path or the URL's scheme is refused (nothing is started).
+  virtual int get_file(const std::string& url, const std::string& file) = 0;
+  virtual bool cancel(int id) = 0;
+  virtual bool running(int id) const = 0;
+  virtual void poll() = 0;
+};
+
+// The desktop backend: the libcurl multi interface.
+class CurlHttp final : public Http {
+ public:
+  using Listener = std::function<void(const nlohmann::json&)>;
+
+  CurlHttp(std::filesystem::path save_root, EventQueue& events, const NetworkSwitch& network,
+           HttpTimeouts timeouts = {});
+  ~CurlHttp() override;
+  CurlHttp(const CurlHttp&) = delete;
+  CurlHttp& operator=(const CurlHttp&) = delete;
+
+  int get_file(const std::string& url, const std::string& file) override;
+  bool cancel(int id) override;
+  bool running(int id) const override;
+  void poll() override;
+
+  // For the other services: a GET into an absolute path chosen by the caller, reported to listener
+  // instead of the game's queue.
+  int download(const std::string& url, const std::filesystem::path& target, Listener listener);
+
+  void set_timeouts(HttpTimeouts timeouts) { timeouts_ = timeouts; }
+  size_t active() const { return transfers_.size(); }
+
+  struct Transfer;  // one running GET; public only for libcurl's C callbacks
+
+ private:
+  void finish(Transfer& t, int curl_code);
+
+  std::filesystem::path save_root_;
+  EventQueue& events_;
+  const NetworkSwitch& network_;
+  HttpTimeouts timeouts_;
+  void* multi_ = nullptr;
+  int next_id_ = 1;
+  std::map<int, std::unique_ptr<Transfer>> transfers_;
+  std::vector<std::pair<Listener, nlohmann::json>> offline_failures_;
+};
+
+// The test backend: records every request; the test decides what each one answers.
+class RecordingHttp final : public Http {
+ public:
+  struct Request {
+    int id;
+    std::string url, file;
+    bool cancelled = false;
+  };
+  explicit RecordingHttp(EventQueue& events) : events_(events) {}
+  int get_file(const std::string& url, const std::string& file) override;
+  bool cancel(int id) override;
+  bool running(int id) const override;
+  void poll() override {}
+  // Posts an event for request id with the given fields merged over "id", "url".
+  void answer(int id, nlohmann::json fields);
+  const std::vector<Request>& requests() const { return requests_; }
+
+ private:
+  EventQueue& events_;
+  std::vector<Request> requests_;
+};
+
+// True for the schemes the downloads accept: file://, http://, https://.
+bool is_download_url(std::string_view url);
+
+}  // namespace eng::services

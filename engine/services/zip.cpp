@@ -1,0 +1,173 @@
+#include "engine/services/zip.h"
+
+#include <fstream>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "engine/services/files.h"
+
+namespace eng::services {
+namespace fs = std::filesystem;
+
+namespace {
+struct ArchiveCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct EntryCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+struct Entry {
+  zip_uint64_t index;
+  std::string name;
+  bool folder;
+};
+
+bool is_symlink_entry(zip_t* z, zip_uint64_t index) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) != 0) return false;
+  if (opsys != ZIP_OPSYS_UNIX) return false;
+  return ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+ZipResult fail(std::string why) {
+  ZipResult r;
+  r.error = std::move(why);
+  return r;
+}
+
+// Checks every entry before anything is written, so a hostile archive writes nothing at all.
+ZipResult list_entries(zip_t* z, const ZipLimits& limits, std::vector<Entry>& entries) {
+  zip_int64_t count = zip_get_num_entries(z, 0);
+  if (count < 0) return fail("cannot count the entries");
+  if (static_cast<uint64_t>(count) > limits.max_entries)
+    return fail("too many entries (" + std::to_string(count) + ")");
+  uint64_t total = 0;
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) return fail("unreadable entry");
+    std::string name = st.name;
+    if (!is_safe_relative_path(name)) return fail("entry name leaves the target: \"" + name + "\"");
+    if (is_symlink_entry(z, i)) return fail("entry is a symbolic link: \"" + name + "\"");
+    if (st.valid & ZIP_STAT_SIZE) total += st.size;
+    if (total > limits.max_total_bytes) return fail("archive unpacks to more than the size limit");
+    entries.push_back({i, name, name.back() == '/'});
+  }
+  ZipResult ok;
+  ok.ok = true;
+  return ok;
+}
+
+bool copy_entry(zip_t* z, const Entry& e, const fs::path& out_path, uint64_t& budget, std::string& error) {
+  std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(z, e.index, 0));
+  if (!in) {
+    error = "cannot open entry \"" + e.name + "\": " + zip_strerror(z);
+    return false;
+  }
+  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot write " + out_path.string();
+    return false;
+  }
+  char buffer[64 * 1024];
+  for (;;) {
+    zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      error = "corrupt entry \"" + e.name + "\": " + zip_file_strerror(in.get());
+      return false;
+    }
+    if (n == 0) break;
+    // The sizes in the directory may lie; the bytes actually written are bounded too.
+    if (static_cast<uint64_t>(n) > budget) {
+      error = "archive unpacks to more than the size limit";
+      return false;
+    }
+    budget -= static_cast<uint64_t>(n);
+    out.write(buffer, n);
+    if (!out) {
+      error = "cannot write " + out_path.string();
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+ZipResult extract_zip(const fs::path& archive, const fs::path& target, const ZipLimits& limits) {
+  int err = 0;
+  std::unique_ptr<zip_t, ArchiveCloser> z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
+  if (!z) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, err);
+    ZipResult r = fail(std::string("not a readable archive: ") + zip_error_strerror(&ze));
+    zip_error_fini(&ze);
+    return r;
+  }
+  std::vector<Entry> entries;
+  ZipResult listed = list_entries(z.get(), limits, entries);
+  if (!listed.ok) return listed;
+
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  fs::path staging = temporary_sibling(target, "unzip");
+  fs::remove_all(staging, ec);
+  if (!fs::create_directories(staging, ec)) return fail("cannot create " + staging.string());
+
+  ZipResult result;
+  uint64_t budget = limits.max_total_bytes;
+  std::string error;
+  bool ok = true;
+  for (const Entry& e : entries) {
+    fs::path out_path = staging / e.name;
+    if (e.folder) {
+      fs::create_directories(out_path, ec);
+      if (ec) {
+        error = "cannot create folder " + e.name;
+        ok = false;
+        break;
+      }
+      continue;
+    }
+    fs::create_directories(out_path.parent_path(), ec);
+    if (ec || !copy_entry(z.get(), e, out_path, budget, error)) {
+      if (error.empty()) error = "cannot create folder for " + e.name;
+      ok = false;
+      break;
+    }
+    ++result.files;
+  }
+  if (!ok) {
+    fs::remove_all(staging, ec);
+    return fail(error);
+  }
+  result.bytes = limits.max_total_bytes - budget;
+
+  // Swap the new tree in; the old one is only removed once the new one stands in its place.
+  fs::path old = temporary_sibling(target, "old");
+  bool had_old = fs::exists(fs::symlink_status(target, ec));
+  if (had_old) {
+    fs::rename(target, old, ec);
+    if (ec) {
+      fs::remove_all(staging, ec);
+      return fail("cannot move the old " + target.string() + " aside");
+    }
+  }
+  fs::rename(staging, target, ec);
+  if (ec) {
+    std::string why = "cannot move the extraction into place: " + ec.message();
+    if (had_old) fs::rename(old, target, ec);
+    fs::remove_all(staging, ec);
+    return fail(why);
+  }
+  if (had_old) fs::remove_all(old, ec);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace eng::services
