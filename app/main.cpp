@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "engine/app/engine.h"
+#include "engine/app/gfx_screen.h"
 #include "engine/app/runner.h"
-#include "engine/io/log.h"
 
 int main(int argc, char** argv) {
   auto parsed = eng::parse_options(argc, argv);
@@ -15,6 +15,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dindolo: %s\n%s", parsed.error.c_str(), eng::options_usage());
     return 2;
   }
+  std::string error;
+  auto screen = eng::GfxScreen::open(*parsed.options, &error);
+  if (!screen) {
+    std::fprintf(stderr, "dindolo: cannot open the display: %s\n", error.c_str());
+    return 1;
+  }
   eng::Engine engine(*parsed.options);
+  engine.attach_screen(std::move(screen));
   return eng::run(engine, "main");
 }

@@ -42,7 +42,11 @@ Engine::Engine(Options options)
   input_.set_mapping([this](Point p) { return window_to_scene(p); }, [this](Point p) { return scene_to_window(p); });
 }
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+  // Entities may hold canvases and images: free them while the display still exists.
+  world_.clear();
+  screen_.reset();
+}
 
 void Engine::attach_screen(std::unique_ptr<Screen> screen) {
   screen_ = std::move(screen);

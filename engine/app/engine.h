@@ -52,6 +52,10 @@ class Engine {
   // ---- Drawing -----------------------------------------------------------------------------------
   void attach_screen(std::unique_ptr<Screen> screen);
   Screen* screen() { return screen_.get(); }
+  // The drawing layer of the attached screen; null without a display.
+  gfx::Display* display() { return screen_ ? screen_->display() : nullptr; }
+  gfx::ImageStore* images() { return screen_ ? screen_->images() : nullptr; }
+  gfx::Batcher* batcher() { return screen_ ? screen_->batcher() : nullptr; }
   // The default draw of an entity's art: images through the screen, skeletons through the drawer the
   // skeleton runtime registers.
   void draw_art(const Entity& e);

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/gfx/image.h"
+
 namespace eng {
 
 class World;
@@ -25,11 +27,12 @@ int seconds_to_frames(double seconds);
 struct Art {
   enum class Kind : std::uint8_t { none, image, skeleton };
   Kind kind = Kind::none;
-  std::uint32_t id = 0;
+  gfx::ImageId picture;           // kind == image
+  std::uint32_t skeleton_id = 0;  // kind == skeleton: the skeleton runtime's instance
 
   static Art none() { return {}; }
-  static Art image(std::uint32_t id) { return {Kind::image, id}; }
-  static Art skeleton(std::uint32_t id) { return {Kind::skeleton, id}; }
+  static Art image(gfx::ImageId id) { return id.is_none() ? Art{} : Art{Kind::image, id, 0}; }
+  static Art skeleton(std::uint32_t id) { return {Kind::skeleton, {}, id}; }
   explicit operator bool() const { return kind != Kind::none; }
   bool operator==(const Art&) const = default;
 };

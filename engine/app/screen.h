@@ -8,6 +8,11 @@
 namespace eng {
 
 class Entity;
+namespace gfx {
+class Batcher;
+class Display;
+class ImageStore;
+}  // namespace gfx
 
 class Screen {
  public:
@@ -27,6 +32,11 @@ class Screen {
   virtual void draw_image(const Entity& e) = 0;
   // Frames of an image, for image_index to wrap; 1 when unknown.
   virtual int image_frames(const Entity& e) = 0;
+  // The drawing layer behind the screen, for game code that draws more than its image; null for a
+  // screen that only records.
+  virtual gfx::Display* display() { return nullptr; }
+  virtual gfx::ImageStore* images() { return nullptr; }
+  virtual gfx::Batcher* batcher() { return nullptr; }
 };
 
 }  // namespace eng

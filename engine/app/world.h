@@ -136,6 +136,8 @@ class World {
   void end_frame();
   // Runs fn for every live entity, in creation order.
   void for_all(const std::function<void(Entity&)>& fn);
+  // Frees every entity without callbacks (shutdown, before the display goes).
+  void clear() { entities_.clear(); }
 
   Engine* engine() const { return engine_; }
 
