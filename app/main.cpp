@@ -1,6 +1,7 @@
 // The program: read the options, open the display, make the engine, start scene "main" and run.
 #include <cstdio>
 
+#include "app/game.h"
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
 #include "engine/app/runner.h"
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
   }
   eng::Engine engine(*parsed.options);
   engine.attach_screen(std::move(screen));
+  Game game(engine);
   return eng::run(engine, "main");
 }

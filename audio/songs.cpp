@@ -1,9 +1,13 @@
 #include "audio/songs.h"
 
+#include "audio/playback.h"
 #include "core/analytics.h"
+#include "core/game.h"
 #include "core/helpers.h"
 #include "core/rand.h"
 #include "core/settings.h"
+#include "engine/app/world.h"
+#include "engine/io/log.h"
 
 int choose_song(std::vector<int>& pool) {
   game::randomize();
@@ -23,4 +27,31 @@ int choose_song(std::vector<int>& pool) {
     global.new_song_flag = false;
   }
   return song;
+}
+
+eng::audio::Voice audio_play_song(std::vector<int>& pool) {
+  if (!global.skin.empty()) {
+    global.ny_song = snd("hw_song");
+    return global.ny_song;
+  }
+  int song = choose_song(pool);
+  eng::log_line("Chosen song is = " + std::to_string(song));
+  return n_stack_sound("snd_song" + std::to_string(song));
+}
+
+bool song_is_playing() {
+  if (!global.skin.empty()) return global.ny_song && game::audio().is_playing(global.ny_song);
+  for (int i = 1; i <= 12; ++i)
+    if (named_sound_playing("snd_song" + std::to_string(i))) return true;
+  return false;
+}
+
+void audio_stop_song() {
+  if (global.ny_song && game::audio().is_playing(global.ny_song)) game::audio().stop(global.ny_song);
+  for (int i = 1; i <= 12; ++i) stop_snd("snd_song" + std::to_string(i));
+}
+
+void auto_disable_bnt_play() {
+  if (!song_is_playing()) return;
+  for (auto* button : game::world().by_kind("btn_play")) button->raise(0);
 }

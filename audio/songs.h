@@ -12,7 +12,7 @@ inline const std::vector<int> kSongPool{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12};
 int choose_song(std::vector<int>& pool);
 
 // Starts the next song (or the skin song while a skin is active); none when nothing could play.
-PlaybackId audio_play_song(std::vector<int>& pool);
+eng::audio::Voice audio_play_song(std::vector<int>& pool);
 bool song_is_playing();
 void audio_stop_song();
 // While a song plays, the song button's user event 0 stops it.

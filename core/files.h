@@ -14,7 +14,4 @@ bool remove(const std::string& path);
 // Where a game path lies on disk (save area if present there, else the data tree), "" when nowhere.
 std::string resolve(const std::string& path);
 
-// The save area and the data tree (set once at start-up).
-void set_roots(const std::string& save, const std::string& data);
-
 }  // namespace game::files

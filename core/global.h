@@ -1,6 +1,6 @@
 #pragma once
 // The shared-state record: one record of named fields through which every room of the game talks.
-// Numbers are reals, flags are bools, handles are typed ids whose absent value is `none`.
+// Numbers are reals, flags are bools, handles are the engine's typed ids (empty = none).
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -13,18 +13,17 @@
 #include <nlohmann/json.hpp>
 
 #include "core/array1.h"
+#include "engine/app/entity.h"
+#include "engine/audio/audio.h"
 
 class SoundManager;
-
-// Handles the record keeps; the absent value is `none` as the game writes it.
-inline constexpr std::int64_t none = -4;
-using SpriteId = std::int64_t;    // an image of the art registry (picture or skeleton)
-using PlaybackId = std::int64_t;  // one playback in the mixer
-using FontId = std::int64_t;
+namespace eng::gfx {
+class Font;
+}
 
 struct LoadedSprite {
   std::string name;
-  SpriteId image = none;
+  eng::Art image;
 };
 
 struct Rgb {
@@ -34,7 +33,7 @@ struct Rgb {
 
 // The sound most recently started by the language-aware player: one playback or a built-in sound as a whole.
 struct CurMusic {
-  PlaybackId playback = 0;
+  eng::audio::Voice playback;
   std::string builtin;  // set when it names a built-in sound rather than one playback
 };
 
@@ -78,7 +77,7 @@ struct Global {
   bool is_entry_qurtet = false;
   bool next = false;
   bool new_song_flag = false;
-  FontId font = none;
+  std::shared_ptr<eng::gfx::Font> font;              // the digit font of the dialer and the phone book
   std::vector<std::pair<double, double>> all_popit;  // [picture id, not-yet-shown flag]
 
   // Counters and milestones kept for analytics and the rate prompt.
@@ -95,8 +94,8 @@ struct Global {
   std::string current_mod = "xx";
   bool language_after_update = false;
   std::string skin;
-  std::optional<PlaybackId> ny_song;
-  std::optional<std::int64_t> skin_get;
+  eng::audio::Voice ny_song;    // empty = none
+  std::optional<int> skin_get;  // the skin bundle request while it runs
   double chskin = 0;
 
   // The view set-up.

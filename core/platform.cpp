@@ -1,11 +1,16 @@
 #include "core/platform.h"
 
+#include <SDL.h>
+
+#include "engine/io/log.h"
 #include "engine/io/records.h"
 
 namespace game {
 namespace {
 Platform g_platform = Platform::desktop;
-}
+PlatformServices g_services;
+bool g_power_saving = true;
+}  // namespace
 
 Platform platform() {
   return g_platform;
@@ -14,8 +19,47 @@ void set_platform(Platform p) {
   g_platform = p;
 }
 
+std::optional<Platform> platform_from_name(const std::string& name) {
+  if (name == "desktop") return Platform::desktop;
+  if (name == "android") return Platform::android;
+  if (name == "ios") return Platform::ios;
+  return std::nullopt;
+}
+
+void bind_services(PlatformServices services) {
+  g_services = std::move(services);
+}
+
 void analytics_report(const std::string& name, const std::optional<std::string>& params) {
-  eng::records::event(name, params);
+  if (g_services.report) {
+    g_services.report(name, params);
+  } else {
+    eng::records::event(name, params);
+  }
+}
+
+void set_power_saving(bool on) {
+  if (on == g_power_saving) return;
+  g_power_saving = on;
+  // The desktop's screensaver stands for the phone's screen lock.
+  if (on) {
+    SDL_EnableScreenSaver();
+  } else {
+    SDL_DisableScreenSaver();
+  }
+  eng::log_line(on ? "power saving on" : "power saving off");
+}
+
+bool power_saving() {
+  return g_power_saving;
+}
+
+void remote_config_init(const std::string& defaults) {
+  if (g_services.remote_init) g_services.remote_init(defaults);
+}
+
+std::optional<double> remote_config_number(const std::string& key) {
+  return g_services.remote_number ? g_services.remote_number(key) : std::nullopt;
 }
 
 }  // namespace game

@@ -1,5 +1,8 @@
 #pragma once
-// What the game needs from the platform it runs on: which build this is and where reports go.
+// What the game needs from the platform it runs on: which build this is, the device's power saving,
+// the analytics and remote-configuration services. The start-up wiring binds the services; unbound,
+// reports still reach the headless runner's records and remote values are absent.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,8 +12,23 @@ enum class Platform { desktop, android, ios };
 
 Platform platform();
 void set_platform(Platform p);
+std::optional<Platform> platform_from_name(const std::string& name);
 
 // One analytics report: an event name, with a JSON parameter text or none. Fire-and-forget.
 void analytics_report(const std::string& name, const std::optional<std::string>& params);
+
+// The device may dim and lock the screen (on) or must keep it awake (off).
+void set_power_saving(bool on);
+bool power_saving();
+
+void remote_config_init(const std::string& defaults);
+std::optional<double> remote_config_number(const std::string& key);
+
+struct PlatformServices {
+  std::function<void(const std::string&, const std::optional<std::string>&)> report;
+  std::function<void(const std::string&)> remote_init;
+  std::function<std::optional<double>(const std::string&)> remote_number;
+};
+void bind_services(PlatformServices services);
 
 }  // namespace game

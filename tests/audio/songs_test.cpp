@@ -5,27 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files.h"
 #include "core/settings.h"
+#include "tests/core/fixture.h"
 
 namespace {
 
-class SongChoice : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("dindolo_songs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    game::files::set_roots(dir.string(), (dir / "data").string());
-    reset_global();
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    reset_global();
-  }
-  std::filesystem::path dir;
-};
+using SongChoice = GameFixture;
 
 TEST_F(SongChoice, ElevenDifferentSongsThenANewCycle) {
   std::vector<int> pool = kSongPool;

@@ -8,6 +8,7 @@
 
 #include "core/array1.h"
 #include "core/files.h"
+#include "tests/core/fixture.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ TEST(SmallHelpers, MembershipIndexAndWrap) {
   EXPECT_EQ(round_clamp(2, 0, 3), 2);
 }
 
-TEST(RandomHelpers, ShuffleKeepsElementsAndDrawsAreDistinct) {
+using RandomHelpers = GameFixture;
+
+TEST_F(RandomHelpers, ShuffleKeepsElementsAndDrawsAreDistinct) {
   std::vector<int> a{1, 2, 3, 4, 5, 6, 7, 8};
   auto s = array_shuffle(a);
   EXPECT_TRUE(std::is_permutation(a.begin(), a.end(), s.begin(), s.end()));
@@ -115,18 +118,7 @@ TEST(Array1, OperationsAndPushOfALists) {
   EXPECT_FALSE(Array1<int>::make(nullptr));
 }
 
-class TextFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("dindolo_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    game::files::set_roots(dir.string(), (dir / "data").string());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-};
+using TextFiles = GameFixture;
 
 TEST_F(TextFiles, ReadWriteAndDefaults) {
   EXPECT_EQ(f_read_file("missing.txt", 7), "7");
@@ -143,8 +135,10 @@ TEST_F(TextFiles, ReadWriteAndDefaults) {
 TEST_F(TextFiles, PathsNeverLeaveTheSaveArea) {
   EXPECT_FALSE(game::files::write_text("../escape.txt", "x"));
   EXPECT_FALSE(game::files::write_text("/tmp/abs.txt", "x"));
-  EXPECT_FALSE(std::filesystem::exists(dir.parent_path() / "escape.txt"));
-  EXPECT_FALSE(game::files::exists("../" + dir.filename().string() + "/a.txt"));
+  EXPECT_FALSE(std::filesystem::exists(root / "escape.txt"));
+  save_file("a.txt", "x");
+  EXPECT_FALSE(game::files::exists("../save/a.txt"));
+  EXPECT_TRUE(game::files::exists("a.txt"));
 }
 
 }  // namespace
