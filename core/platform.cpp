@@ -1,7 +1,5 @@
 #include "core/platform.h"
 
-#include <SDL.h>
-
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 
@@ -41,12 +39,7 @@ void analytics_report(const std::string& name, const std::optional<std::string>&
 void set_power_saving(bool on) {
   if (on == g_power_saving) return;
   g_power_saving = on;
-  // The desktop's screensaver stands for the phone's screen lock.
-  if (on) {
-    SDL_EnableScreenSaver();
-  } else {
-    SDL_DisableScreenSaver();
-  }
+  if (g_services.power_saving) g_services.power_saving(on);
   eng::log_line(on ? "power saving on" : "power saving off");
 }
 

@@ -20,6 +20,7 @@
 #include "engine/gfx/png.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
+#include "engine/services/services.h"
 
 class GameRun : public ::testing::Test {
  protected:
@@ -62,7 +63,11 @@ class GameRun : public ::testing::Test {
     ASSERT_TRUE(screen) << error;
     engine = std::make_unique<eng::Engine>(o);
     engine->attach_screen(std::move(screen));
-    game = std::make_unique<Game>(*engine);
+    eng::services::Device::Settings device;
+    device.platform = o.platform;
+    auto recording = eng::services::make_recording_services(device);
+    svc = recording.get();
+    game = std::make_unique<Game>(*engine, std::move(recording));
     engine->add_hook(eng::Phase::frame_start, [this] {
       auto it = actions.find(engine->frame());
       if (it != actions.end())
@@ -135,6 +140,7 @@ class GameRun : public ::testing::Test {
   std::filesystem::path root;
   std::unique_ptr<eng::Engine> engine;
   std::unique_ptr<Game> game;
+  eng::services::RecordingServices* svc = nullptr;
   std::map<long, std::vector<std::function<void()>>> actions;
   std::vector<nlohmann::json> events, sounds, scenes, misses;
   std::vector<std::string> log;
