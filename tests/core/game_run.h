@@ -22,6 +22,12 @@
 #include "engine/io/records.h"
 #include "engine/services/services.h"
 
+// The application-wide entities, app_controller first, as the game's own main layout has them.
+inline nlohmann::json main_entities() {
+  return {{{"kind", "app_controller"}}, {{"kind", "music_new"}}, {{"kind", "multy"}},
+          {{"kind", "send_counter"}},   {{"kind", "log"}},       {{"kind", "power_save"}}};
+}
+
 class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {

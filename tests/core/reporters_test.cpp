@@ -11,15 +11,11 @@
 
 namespace {
 
-const nlohmann::json kMain = {
-    {{"kind", "app_controller"}}, {{"kind", "music_new"}}, {{"kind", "multy"}},
-    {{"kind", "send_counter"}},   {{"kind", "log"}},       {{"kind", "power_save"}}};
-
 class Reporters : public SoundGame {
  protected:
   void SetUp() override {
     SoundGame::SetUp();
-    define("main", kMain);
+    define("main", main_entities());
     define("pop_it", {{{"kind", "multy"}}, {{"kind", "back"}, {"x", 0}, {"y", 0}}});
   }
   void go(const std::string& scene) {

@@ -9,16 +9,11 @@
 
 namespace {
 
-// The application-wide entities, app_controller first, as the game's own main layout has them.
-const nlohmann::json kMain = {
-    {{"kind", "app_controller"}}, {{"kind", "music_new"}}, {{"kind", "multy"}},
-    {{"kind", "send_counter"}},   {{"kind", "log"}},       {{"kind", "power_save"}}};
-
 class Startup : public GameRun {
  protected:
   void boot_main(std::string platform = "desktop") {
     boot(576, 1024, std::move(platform));
-    define("main", kMain);
+    define("main", main_entities());
     define("pop_it", {{{"kind", "multy"}}});
   }
   void visit_and_return() {
