@@ -128,3 +128,22 @@ TEST_F(Scenario, TheScreenshotForTheRateWindowIsSavedAfterOneSecond) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scenario, TheActivityMilestoneIsReportedOncePerInstallation) {
+  save_file("new_unique_user.ini", "[main]\nunique=1\n");
+  save_file(
+      "setting.ini",
+      "[setting_session]\nvisit_one_dance=1\nvisit_one_mini_game=1\nchange_round_mode=1\ntime_diff=45\n");
+  auto first = run(3);
+  ASSERT_EQ(first.rc, 0);
+  EXPECT_EQ(first.params_of("active"), (std::vector<std::string>{R"({"5":""})"}));
+  EXPECT_EQ(first.params_of("session_numb"), (std::vector<std::string>{R"({"1":""})"}));
+  EXPECT_EQ(first.global()["is_possibly_send"], false);
+  auto second = run(3);
+  EXPECT_TRUE(second.params_of("active").empty());
+  EXPECT_EQ(second.params_of("session_numb"), (std::vector<std::string>{R"({"2":""})"}));
+}
+
+}  // namespace
