@@ -1,6 +1,8 @@
 // The application core through the headless runner: what a reviewer can script and read back.
 #include "tests/scenario/scenario.h"
 
+#include "tests/engine/audio/fixtures.h"
+
 namespace {
 
 using nlohmann::json;
@@ -66,6 +68,8 @@ class BackScenario : public Scenario {
   void SetUp() override {
     Scenario::SetUp();
     data_png("sprites/spr_back.png", 100, 100);
+    auto click = eng::audio::test::ogg_bytes(1, 22050, eng::audio::test::sine(2205, 880, 22050, 0.3f));
+    data_file("sounds/snd_click.ogg", std::string(reinterpret_cast<const char*>(click.data()), click.size()));
     data_file("scenes/humster_eat.json",
               R"({"name": "humster_eat", "width": 576, "height": 1024, "entities": [{"kind": "back"}]})");
   }
@@ -84,6 +88,9 @@ TEST_F(BackScenario, BackReturnsToMainAfterItsClickAndEveryVisitCounts) {
   // Lifted at frame 17; 0.15 s is 9 frames; the switch lands at the end of that frame.
   EXPECT_EQ(r.scenes[2], (json{{"frame", 27}, {"scene", "main"}}));
   EXPECT_EQ(r.params_of("Telephone"), (std::vector<std::string>{R"({"Function":{"Contact":"exit"}})"}));
+  // The click of the press (frame 15) is heard before the scene goes.
+  ASSERT_FALSE(r.sounds.empty());
+  EXPECT_EQ(r.sounds[0], (json{{"frame", 15}, {"op", "play"}, {"name", "snd_click"}, {"loop", false}}));
   EXPECT_EQ(r.global()["count_rateus"], 2);
   EXPECT_EQ(r.global()["session_counter"], 2);
   EXPECT_EQ(r.global()["prev_scene"], "main");
