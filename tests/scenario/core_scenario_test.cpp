@@ -125,7 +125,7 @@ TEST_F(Scenario, TenSecondReportAndTheRemoteValue) {
 TEST_F(Scenario, TheScreenshotForTheRateWindowIsSavedAfterOneSecond) {
   run(30);
   EXPECT_FALSE(std::filesystem::exists(root / "save/scr_fone.png"));
-  auto later = run(70, {}, "--platform android");
+  auto later = run(70);
   ASSERT_EQ(later.rc, 0);
   eng::gfx::Pixels shot;
   std::string error;
