@@ -69,6 +69,7 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
       [&s](const std::string& defaults) { s.remote_config->init(defaults); },
       [&s](const std::string& key) { return s.remote_config->number(key); },
       [&s](bool on) { s.device->set_power_saving(on); },
+      [&s](const std::string& name, double value) { s.device->set_gesture(name, value); },
   });
   s.device->set_window_size({engine.window_width(), engine.window_height()});
   s.device->set_display_size({engine.window_width(), engine.window_height()});
