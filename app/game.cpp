@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "audio/sound_manager.h"
 #include "core/game.h"
 #include "core/global.h"
 #include "core/platform.h"
@@ -11,6 +12,7 @@
 #include "core/view.h"
 #include "engine/app/engine.h"
 #include "engine/audio/audio.h"
+#include "engine/gfx/font.h"
 #include "engine/io/log.h"
 #include "engine/services/services.h"
 
@@ -103,6 +105,9 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
 }
 
 Game::~Game() {
+  // The record's resources go while the display and the mixer that made them are still here.
+  global.font.reset();
+  global.sound_manager.reset();
   game::bind_services({});
   game::attach(nullptr, nullptr, nullptr);
   audio_->close_device();
