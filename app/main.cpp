@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #endif
 
+#include "app/game.h"
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
 #include "engine/app/runner.h"
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
   }
   eng::Engine engine(*parsed.options);
   engine.attach_screen(std::move(screen));
+  Game game(engine);
   return eng::run(engine, "main");
 }

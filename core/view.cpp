@@ -1,0 +1,182 @@
+#include "core/view.h"
+
+#include <array>
+#include <cmath>
+
+#include "core/analytics.h"
+#include "core/art.h"
+#include "core/game.h"
+#include "core/global.h"
+#include "core/view_math.h"
+#include "engine/app/engine.h"
+#include "engine/app/kinds.h"
+#include "engine/io/log.h"
+
+DINDOLO_KIND(bg, "bg");
+DINDOLO_KIND(cover, "cover");
+DINDOLO_KIND(cover2, "cover2");
+
+namespace {
+void report_invalid_display(int w, int h) {
+  send_event("invalid_display_width", num_text(w));
+  send_event("invalid_display_height", num_text(h));
+}
+
+// The display size in pixels; on every build here that is the window's size.
+std::pair<int, int> display_size() {
+  return {game::world().window_width(), game::world().window_height()};
+}
+}  // namespace
+
+void setup_view() {
+  auto [dw, dh] = display_size();
+  setup_view(dw, dh);
+}
+
+void setup_view(int dw, int dh) {
+  auto& w = game::world();
+  auto fit = fit_view(dw, dh, w.scene_width(), w.scene_height());
+  if (!fit) {
+    report_invalid_display(dw, dh);
+    return;
+  }
+  global.view_width = fit->width;
+  global.view_height = fit->height;
+  global.view_delta_w = fit->delta_w;
+  global.view_delta_h = fit->delta_h;
+  auto& v = w.view(0);
+  v.visible = true;
+  v.camera = {fit->delta_w, fit->delta_h, fit->width, fit->height};
+  v.port = {0, 0, static_cast<double>(dw), static_cast<double>(dh)};
+}
+
+bool fitToScreen() {
+  auto& w = game::world();
+  auto [dw, dh] = display_size();
+  auto band = letterbox(dw, dh, w.scene_width(), w.scene_height());
+  if (!band) {
+    w.view(1).visible = false;
+    w.view(2).visible = false;
+    return false;
+  }
+  double picture_h = dh - 2 * band->band;
+  auto& v0 = w.view(0);
+  v0.visible = true;
+  v0.camera = {band->camera_x, 0, band->camera_w, w.scene_height()};
+  v0.port = {0, band->band, static_cast<double>(dw), picture_h};
+  for (int n : {1, 2}) {
+    auto& v = w.view(n);
+    v.visible = true;
+    v.camera = {0, 0, 3, 3};
+    v.port = {0, n == 1 ? 0 : band->band + picture_h, static_cast<double>(dw), band->band};
+  }
+  eng::log_line("RESIZE. port " + num_text(dw) + "x" + num_text(picture_h) + ", bands " + num_text(dw) + "x" +
+                num_text(band->band));
+  return true;
+}
+
+void legacy_view() {
+  auto& w = game::world();
+  auto [dw, dh] = display_size();
+  auto v = ::legacy_view(dw, dh, w.scene_width(), w.scene_height());
+  if (!v) {
+    report_invalid_display(dw, dh);
+    return;
+  }
+  auto& v0 = w.view(0);
+  v0.visible = true;
+  v0.camera = {v->x, 0, v->width, w.scene_height()};
+  v0.port = {0, 0, static_cast<double>(dw), static_cast<double>(dh)};
+}
+
+bool uses_setup_view(const std::string& scene) {
+  static const std::array<const char*, 9> kScenes{"main",          "humster_eat", "hamster_run",
+                                                  "dance",         "hamster_gym", "pop_it",
+                                                  "live_coloring", "draw_neon",   "draw_bengal"};
+  for (auto* s : kScenes)
+    if (scene == s) return true;
+  return false;
+}
+
+void refit_view() {
+  if (uses_setup_view(game::world().scene_name())) {
+    setup_view();
+  } else if (!fitToScreen()) {
+    legacy_view();
+  }
+}
+
+double ko(double v) {
+  return v * global.scale;
+}
+double kvo(double v) {
+  return v / 1024 * game::world().scene_height();
+}
+
+void mantain(eng::Entity& e, const std::string& side) {
+  auto& w = game::world();
+  const auto& cam = w.view(0).camera;
+  double half_w = art_size(e).w * std::fabs(e.image_xscale) / 2;
+  if (side == "top") {
+    e.y = cam.y + e.ystart;
+  } else if (side == "bottom") {
+    e.y = (cam.h - w.scene_height()) / 2 + e.ystart;
+  } else if (side == "left") {
+    e.x = w.window_width() > cam.h + half_w ? cam.x : cam.x + half_w + 5;
+  } else if (side == "right") {
+    e.x = (cam.w - w.scene_width()) / 2 + e.xstart;
+  }
+}
+
+void bg::on_create() {
+  x = world().scene_width() / 2;
+  y = world().scene_height() / 2;
+  image_speed = 0;
+  if (world().scene_name() != "dance") image = builtin_sprite("spr_bg");
+  legacy_view();
+}
+
+void bg::on_scene_start() {
+  if (uses_setup_view(world().scene_name())) {
+    setup_view();
+  } else if (!fitToScreen()) {
+    legacy_view();
+  }
+}
+
+void bg::on_user_event(int n) {
+  if (n == 0) legacy_view();
+}
+
+void bg::on_draw() {
+  double cy = world().scene_height() / 2;
+  y = std::lround(image_index) == 2 ? cy - 70 : cy;
+  draw_self();
+}
+
+namespace {
+// Stretches the strip to the display's width when it is narrower.
+void widen_to_display(eng::Entity& e) {
+  double image_w = art_size(e).w;
+  double display_w = e.world().window_width();
+  if (image_w > 0 && image_w < display_w) e.image_xscale = display_w / image_w;
+}
+}  // namespace
+
+void cover::on_create() {
+  if (!image) image = builtin_sprite(field<std::string>("sprite", "spr_cover"));
+  widen_to_display(*this);
+  image_xscale *= 1.3;
+  image_yscale *= 1.3;
+}
+
+void cover::on_scene_end() {
+  destroy();
+}
+
+void cover2::on_create() {
+  if (!image) image = builtin_sprite(field<std::string>("sprite", "spr_cover"));
+  widen_to_display(*this);
+  x = world().scene_width() / 2;
+  y = world().scene_height();
+}

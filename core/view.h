@@ -1,0 +1,47 @@
+#pragma once
+// Screen fitting: the portrait design area on a display of any shape, and the small coordinate helpers
+// the rooms place things with.
+#include <string>
+
+#include "engine/app/entity.h"
+
+// The whole design area visible and centred (main, the games, the dances, the language screen).
+void setup_view();
+// The same for a display of this many pixels (the platform may report 0 x 0 while it rotates).
+void setup_view(int display_w, int display_h);
+// The letterboxed fitting of the remaining scenes; false when the screen is not tall enough for bands
+// (the caller then uses the background's legacy view).
+bool fitToScreen();
+// The background's legacy view: as tall as the scene and at least 575/1024 of its height wide.
+void legacy_view();
+// After a resize: the fitting the current scene uses, run again.
+void refit_view();
+// Whether a scene is fitted with setup_view.
+bool uses_setup_view(const std::string& scene);
+
+double ko(double v);
+double kvo(double v);
+// Keeps an entity at its start offset from one edge of the visible area: "top", "bottom", "left", "right".
+void mantain(eng::Entity& e, const std::string& side);
+
+// The background of every scene.
+class bg : public eng::Entity {
+ public:
+  void on_create() override;
+  void on_scene_start() override;
+  void on_user_event(int n) override;
+  void on_draw() override;
+};
+
+// A strip stretched to the screen's width, a third larger; gone at scene end.
+class cover : public eng::Entity {
+ public:
+  void on_create() override;
+  void on_scene_end() override;
+};
+
+// The same strip at its own size, standing at the bottom centre of the scene.
+class cover2 : public eng::Entity {
+ public:
+  void on_create() override;
+};
