@@ -7,10 +7,12 @@
 #include "core/game.h"
 #include "core/global.h"
 #include "core/platform.h"
+#include "core/seams.h"
 #include "core/startup.h"
 #include "core/touch.h"
 #include "core/view.h"
 #include "engine/app/engine.h"
+#include "engine/app/skeleton_art.h"
 #include "engine/audio/audio.h"
 #include "engine/gfx/font.h"
 #include "engine/io/log.h"
@@ -98,6 +100,14 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
   game::attach(&engine, audio_.get(), services_.get());
   install_startup(engine.world());
 
+  // The art registry keeps skeletons beside pictures; the engine's store owns their data and poses.
+  auto& core = seams();
+  core.load_skeleton = [&engine](const std::string& name, const std::string& path) {
+    return engine.skeletons().load(name, path);
+  };
+  core.skeleton_exists = [&engine](const eng::Art& art) { return engine.skeletons().exists(art); };
+  core.free_skeleton = [&engine](const eng::Art& art) { engine.skeletons().free(art); };
+
   engine.add_hook(eng::Phase::before_begin_step, [] {
     if (auto* poller = multy::current()) poller->poll();
   });
@@ -109,6 +119,9 @@ Game::~Game() {
   global.font.reset();
   global.sound_manager.reset();
   game::bind_services({});
+  seams().load_skeleton = nullptr;
+  seams().skeleton_exists = nullptr;
+  seams().free_skeleton = nullptr;
   game::attach(nullptr, nullptr, nullptr);
   audio_->close_device();
 }
