@@ -5,7 +5,9 @@
 #include "core/game.h"
 #include "core/global.h"
 #include "engine/app/engine.h"
+#include "engine/app/kinds.h"
 #include "engine/gfx/image.h"
+#include "engine/skeleton/render.h"
 
 namespace {
 eng::gfx::ImageStore* store() {
@@ -41,17 +43,47 @@ double art_height(const eng::Art& art) {
   return art.kind == eng::Art::Kind::image && images ? images->height(art.picture) : 0;
 }
 
-const eng::gfx::Font* font0() {
-  // The font follows its store: a new run with a new display makes it again.
-  static eng::gfx::ImageStore* made_for = nullptr;
-  static std::unique_ptr<eng::gfx::Font> font;
-  auto* images = store();
-  if (!images) return nullptr;
-  if (made_for != images || !font || !images->exists(font->image())) {
-    font = eng::gfx::Font::load_resource(*images, "font0");
-    made_for = images;
+namespace {
+// What is made once per run over the display. A run-long entity owns it, so it goes with the run's
+// entities, while the display is still there, and a later run or engine starts afresh.
+struct EngineCache {
+  std::unique_ptr<eng::gfx::Font> font0;
+  std::unique_ptr<eng::skeleton::SkeletonRenderer> skeletons;
+};
+
+class art_cache_holder : public eng::Entity {
+ public:
+  art_cache_holder() { persistent = true; }
+  std::shared_ptr<EngineCache> cache = std::make_shared<EngineCache>();
+  void on_draw() override {}
+};
+DINDOLO_KIND(art_cache_holder, "art_cache_holder");
+
+EngineCache* engine_cache() {
+  static std::weak_ptr<EngineCache> current;
+  if (!game::has_engine() || !store() || !game::engine().batcher()) return nullptr;
+  auto cache = current.lock();
+  if (!cache) {
+    cache = game::world().create<art_cache_holder>(-1000, -1000).cache;
+    current = cache;
   }
-  return font.get();
+  return cache.get();
+}
+}  // namespace
+
+const eng::gfx::Font* font0() {
+  auto* cache = engine_cache();
+  if (!cache) return nullptr;
+  if (!cache->font0) cache->font0 = eng::gfx::Font::load_resource(*store(), "font0");
+  return cache->font0.get();
+}
+
+eng::skeleton::SkeletonRenderer* skeleton_renderer() {
+  auto* cache = engine_cache();
+  if (!cache) return nullptr;
+  if (!cache->skeletons)
+    cache->skeletons = std::make_unique<eng::skeleton::SkeletonRenderer>(*game::engine().batcher());
+  return cache->skeletons.get();
 }
 
 const eng::gfx::Font* digit_font() {

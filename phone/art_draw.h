@@ -8,6 +8,10 @@
 #include "engine/gfx/batcher.h"
 #include "engine/gfx/font.h"
 
+namespace eng::skeleton {
+class SkeletonRenderer;
+}
+
 struct ArtStyle {
   double xscale = 1, yscale = 1, angle = 0, alpha = 1;
   std::uint32_t blend = 0xFFFFFF;
@@ -23,6 +27,8 @@ double art_height(const eng::Art& art);
 
 // The built-in text font "font0" (printable ASCII from the blank on); null without a display.
 const eng::gfx::Font* font0();
+// The skeleton renderer of the engine's display; null without one.
+eng::skeleton::SkeletonRenderer* skeleton_renderer();
 // The dialer's digit font of the shared record; null before the main scene made it.
 const eng::gfx::Font* digit_font();
 

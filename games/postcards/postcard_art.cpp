@@ -11,19 +11,11 @@
 #include "engine/skeleton/render.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skeleton_data.h"
+#include "phone/art_draw.h"
 
 namespace {
-// One renderer per batcher: it owns the atlas pages it has uploaded.
 eng::skeleton::SkeletonRenderer* renderer() {
-  static eng::gfx::Batcher* made_for = nullptr;
-  static std::unique_ptr<eng::skeleton::SkeletonRenderer> r;
-  auto* batcher = game::has_engine() ? game::engine().batcher() : nullptr;
-  if (!batcher) return nullptr;
-  if (made_for != batcher || !r) {
-    r = std::make_unique<eng::skeleton::SkeletonRenderer>(*batcher);
-    made_for = batcher;
-  }
-  return r.get();
+  return skeleton_renderer();
 }
 }  // namespace
 
