@@ -48,10 +48,6 @@ double cur_music_length() {
   return game::audio().length(game::audio().sound_of(m.playback));
 }
 
-double sin_deg(double deg) {
-  return std::sin(deg * std::numbers::pi / 180);
-}
-
 double caller() {
   return global.call_id.value_or(0);
 }
@@ -167,7 +163,7 @@ void pick::on_draw() {
   draw_art(image, 1, x - shift, y, plain);
   draw_art(image, 2, x + shift, y, plain);
   ArtStyle handset;
-  handset.angle = 6 * sin_deg(step);
+  handset.angle = wobble(step);
   draw_art(image, 0, x + dx, y, handset);
 }
 
@@ -289,7 +285,7 @@ void btn_hang::on_timer(int n) {
 void btn_hang::on_step() {
   step += 10;
   if (step >= 1000000) step = 0;
-  image_angle = 6 * sin_deg(step);
+  image_angle = wobble(step);
   if (call_answer) {
     ++step2;
     if (step2 % eng::kFps == 0) {

@@ -31,14 +31,6 @@ bool same_music(const CurMusic& a, const CurMusic& b) {
   return a.playback == b.playback && a.builtin == b.builtin;
 }
 
-bool builtin_playing(const std::string& name) {
-  auto s = game::audio().load_builtin(name);
-  return s && game::audio().is_playing(s);
-}
-
-double sin_deg(double deg) {
-  return std::sin(deg * std::numbers::pi / 180);
-}
 }  // namespace
 
 btn* key_with_digit(int digit) {
@@ -95,7 +87,7 @@ void btn::on_step() {
   if (song_is_playing() && global.cnt <= 3 && std::to_string(digit()) == global.numb) {
     step += 10;
     if (step >= 1000000) step = 0;
-    wobble_angle_ = 6 * sin_deg(step);
+    wobble_angle_ = wobble(step);
     scale = fxscale + 0.15 * std::fabs(wobble_angle_) / 6;
   }
   image_xscale = image_yscale = scale;

@@ -10,6 +10,7 @@
 #include "core/global.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
+#include "phone/art_draw.h"
 #include "phone/dialer.h"
 
 DINDOLO_KIND(btn_call, "btn_call");
@@ -26,7 +27,7 @@ void btn_call::on_step() {
   if (d && d->img > -1) {
     step += 10;
     if (step >= 1000000) step = 0;
-    image_angle = 6 * std::sin(step * std::numbers::pi / 180);
+    image_angle = wobble(step);
     image_xscale = 0.7 + 0.15 * std::fabs(image_angle) / 6;
     image_yscale = 1;
   } else {

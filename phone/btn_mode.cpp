@@ -24,10 +24,6 @@ DINDOLO_KIND(btn_mode, "btn_mode");
 namespace {
 const char* kModeFile = "fix_mod_quartet.ini";
 
-bool builtin_playing(const std::string& name) {
-  auto s = game::audio().load_builtin(name);
-  return s && game::audio().is_playing(s);
-}
 }  // namespace
 
 quartet_link* quartet_controller() {

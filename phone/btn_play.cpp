@@ -13,6 +13,7 @@
 #include "core/rand.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
+#include "phone/art_draw.h"
 #include "phone/dialer.h"
 #include "phone/panel_link.h"
 #include "phone/sound_modes.h"
@@ -30,7 +31,7 @@ void btn_play::on_step() {
   if (song_is_playing()) {
     step += 10;
     if (step >= 1000000) step = 0;
-    image_angle = 6 * std::sin(step * std::numbers::pi / 180);
+    image_angle = wobble(step);
   }
   if (start > 0) --start;
 }

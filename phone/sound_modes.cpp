@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 
+#include "core/game.h"
+#include "engine/audio/audio.h"
+
 namespace {
 template <std::size_t N>
 std::string pick(const std::array<const char*, N>& table, int index) {
@@ -60,4 +63,9 @@ std::string key_art_name(int mode, int index) {
 
 double key_base_scale(int mode) {
   return mode == kModeNotes || mode == kModeAnimals || mode == kModeColors ? 0.5 : 1;
+}
+
+bool builtin_playing(const std::string& name) {
+  auto s = game::audio().load_builtin(name);
+  return s && game::audio().is_playing(s);
 }

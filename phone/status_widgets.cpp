@@ -40,10 +40,6 @@ int flicker_frames() {
   return std::max(1, game::irandom(0, 150));
 }
 
-bool builtin_playing(const std::string& name) {
-  auto s = game::audio().load_builtin(name);
-  return s && game::audio().is_playing(s);
-}
 }  // namespace
 
 std::string clock_text(int hour, int minute) {
