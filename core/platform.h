@@ -1,7 +1,8 @@
 #pragma once
 // What the game needs from the platform it runs on: which build this is, the device's power saving,
-// the analytics and remote-configuration services. The start-up wiring binds the services; unbound,
-// reports still reach the headless runner's records and remote values are absent.
+// the analytics and remote-configuration services. The start-up wiring binds the services; unbound
+// (tests of single rooms), reports still reach the headless runner's records, remote values are absent
+// and power saving is only remembered.
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ void analytics_report(const std::string& name, const std::optional<std::string>&
 void set_power_saving(bool on);
 bool power_saving();
 
+// The platform's gesture recogniser: "double_tap_time", "drag_distance", "double_tap_right_click".
+void set_gesture(const std::string& name, double value);
+
 void remote_config_init(const std::string& defaults);
 std::optional<double> remote_config_number(const std::string& key);
 
@@ -28,6 +32,8 @@ struct PlatformServices {
   std::function<void(const std::string&, const std::optional<std::string>&)> report;
   std::function<void(const std::string&)> remote_init;
   std::function<std::optional<double>(const std::string&)> remote_number;
+  std::function<void(bool)> power_saving;
+  std::function<void(const std::string&, double)> gesture;
 };
 void bind_services(PlatformServices services);
 
