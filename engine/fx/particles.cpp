@@ -395,29 +395,19 @@ void ParticleSystem::draw(gfx::Batcher& batcher, const ParticleShapes& shapes) {
     const Particle& p = particles_[old_to_new_ ? k : n - 1 - k];
     const ParticleType& t = *p.type;
     gfx::ImageId texture = shapes.image();
-    float w, h, u0, v0, u1, v1;
+    gfx::RectI cell;
+    float tw = shape_tw, th = shape_th;
     if (!t.image.is_none()) {
       texture = t.image;
       const gfx::Image& img = store.get_or_fallback(t.image);
-      const int frame = gfx::ImageStore::wrap_frame(p.frame, img.frames);
-      const gfx::RectI r = store.frame_rect(t.image, frame);
-      const float tw = static_cast<float>(img.texture->width()),
-                  th = static_cast<float>(img.texture->height());
-      w = static_cast<float>(r.w);
-      h = static_cast<float>(r.h);
-      u0 = r.x / tw;
-      v0 = r.y / th;
-      u1 = (r.x + r.w) / tw;
-      v1 = (r.y + r.h) / th;
+      cell = store.frame_rect(t.image, gfx::ImageStore::wrap_frame(p.frame, img.frames));
+      tw = static_cast<float>(img.texture->width());
+      th = static_cast<float>(img.texture->height());
     } else {
-      const gfx::RectI r = shapes.cell(t.shape);
-      w = static_cast<float>(r.w);
-      h = static_cast<float>(r.h);
-      u0 = r.x / shape_tw;
-      v0 = r.y / shape_th;
-      u1 = (r.x + r.w) / shape_tw;
-      v1 = (r.y + r.h) / shape_th;
+      cell = shapes.cell(t.shape);
     }
+    const float w = static_cast<float>(cell.w), h = static_cast<float>(cell.h);
+    const float u0 = cell.x / tw, v0 = cell.y / th, u1 = (cell.x + cell.w) / tw, v1 = (cell.y + cell.h) / th;
     const gfx::Blend blend = t.additive ? gfx::Blend::Additive : gfx::Blend::Normal;
     if (texture != run_texture || blend != run_blend || vertices_.size() + 4 > kMaxRunVertices) {
       flush();
