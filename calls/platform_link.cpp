@@ -8,6 +8,7 @@
 #include "engine/services/device.h"
 #include "engine/services/events.h"
 #include "engine/services/notifications.h"
+#include "engine/services/services.h"
 
 namespace {
 struct Link {
@@ -27,10 +28,15 @@ eng::services::LocalTime to_local(const eng::DateTime& t) {
 }  // namespace
 
 void link_platform(eng::Engine& engine) {
+  // The start-up wiring's services already bring delivered notifications to the entities.
+  if (game::services()) {
+    current.reset();
+    return;
+  }
   auto link = std::make_shared<Link>();
   const auto& save = engine.files().save_dir();
-  link->notifications =
-      std::make_unique<eng::services::DesktopNotifications>(save, link->events, !engine.options().headless);
+  link->notifications = std::make_unique<eng::services::DesktopNotifications>(save, link->events,
+                                                                             !engine.options().headless);
   link->recorder = std::make_unique<eng::services::DesktopVoiceRecorder>(save);
   current = link;
 
@@ -55,6 +61,8 @@ void schedule_reminder(const eng::services::LocalTime& time, const std::string& 
                        const std::string& body, const std::string& data) {
   if (bound_scheduler) {
     bound_scheduler(time, title, body, data);
+  } else if (auto* services = game::services(); services && services->notifications) {
+    services->notifications->schedule(time, title, body, data);
   } else if (current && current->notifications) {
     current->notifications->schedule(time, title, body, data);
   } else {
@@ -68,6 +76,7 @@ void bind_voice_recorder(eng::services::VoiceRecorder* recorder) {
 
 eng::services::VoiceRecorder& voice_recorder() {
   if (bound_recorder) return *bound_recorder;
+  if (auto* services = game::services(); services && services->recorder) return *services->recorder;
   if (!current) {
     current = std::make_shared<Link>();
     current->recorder =
@@ -77,6 +86,7 @@ eng::services::VoiceRecorder& voice_recorder() {
 }
 
 std::string device_language() {
+  if (auto* services = game::services(); services && services->device) return services->device->language();
   const auto& given = game::engine().options().device_language;
   return given.empty() ? eng::services::environment_language() : given;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The platform services the calls need: the local-notification scheduler (reminders go out through it,
 // delivered ones come back to the dialer as "notification" events), the voice recorder's greeting and
-// the device's language. The start-up wiring may bind its own scheduler and recorder; until it does,
-// the desktop backends over the save area serve.
+// the device's language. They come from the start-up wiring's services; a game run without them
+// (a test of one room) falls back on the desktop backends over the save area.
 #include <functional>
 #include <string>
 
