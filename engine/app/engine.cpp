@@ -41,7 +41,8 @@ Engine::Engine(Options options)
   // Every run starts from the same seed, as a fresh process would.
   const auto seed = random_.seed();
   world_.add_run_start([this, seed](World&) { random_.seed_with(seed); });
-  input_.set_mapping([this](Point p) { return window_to_scene(p); }, [this](Point p) { return scene_to_window(p); });
+  input_.set_mapping([this](Point p) { return window_to_scene(p); },
+                     [this](Point p) { return scene_to_window(p); });
   skeletons_ = std::make_unique<SkeletonStore>(*this);
   set_skeleton_drawer([this](const Entity& e) { skeletons_->draw(e); });
   add_hook(Phase::after_end_step, [this] { skeletons_->step_all(); });
@@ -80,13 +81,15 @@ const fx::ParticleShapes* Engine::particle_shapes() {
 Point Engine::window_to_scene(Point p) {
   const View& v = world_.view(0);
   if (v.port.w <= 0 || v.port.h <= 0) return p;
-  return {v.camera.x + (p.x - v.port.x) * v.camera.w / v.port.w, v.camera.y + (p.y - v.port.y) * v.camera.h / v.port.h};
+  return {v.camera.x + (p.x - v.port.x) * v.camera.w / v.port.w,
+          v.camera.y + (p.y - v.port.y) * v.camera.h / v.port.h};
 }
 
 Point Engine::scene_to_window(Point p) {
   const View& v = world_.view(0);
   if (v.camera.w <= 0 || v.camera.h <= 0) return p;
-  return {v.port.x + (p.x - v.camera.x) * v.port.w / v.camera.w, v.port.y + (p.y - v.camera.y) * v.port.h / v.camera.h};
+  return {v.port.x + (p.x - v.camera.x) * v.port.w / v.camera.w,
+          v.port.y + (p.y - v.camera.y) * v.port.h / v.camera.h};
 }
 
 void Engine::resize_display(int w, int h) {
@@ -96,8 +99,12 @@ void Engine::resize_display(int w, int h) {
   for (auto& fn : resize_hooks_) fn(w, h);
 }
 
-void Engine::add_hook(Phase phase, std::function<void()> fn) { hooks_[static_cast<int>(phase)].push_back(std::move(fn)); }
-void Engine::add_async_poller(std::function<void()> fn) { async_pollers_.push_back(std::move(fn)); }
+void Engine::add_hook(Phase phase, std::function<void()> fn) {
+  hooks_[static_cast<int>(phase)].push_back(std::move(fn));
+}
+void Engine::add_async_poller(std::function<void()> fn) {
+  async_pollers_.push_back(std::move(fn));
+}
 
 void Engine::post_async(AsyncEvent ev) {
   std::lock_guard lock(async_mutex_);
@@ -188,6 +195,12 @@ void Engine::deliver_async() {
 }
 
 void Engine::draw() {
+  // Headless frames that no screenshot reads are not rasterised: every draw callback still runs and
+  // canvases still render, only the screen's pixels are never made. Software GL makes this most of a
+  // headless frame's cost.
+  bool shot_due = !shots_.empty();
+  for (const auto& shot : options_.screenshots) shot_due = shot_due || shot.frame == world_.frame();
+  if (auto* b = batcher(); b && options_.headless) b->set_screen_discard(!shot_due && !render_every_frame_);
   if (screen_) screen_->begin_frame();
   for (const View& v : world_.views()) {
     if (!v.visible) continue;

@@ -64,7 +64,9 @@ class Engine {
   // The default draw of an entity's art: images through the screen, skeletons through the drawer the
   // skeleton runtime registers.
   void draw_art(const Entity& e);
-  void set_skeleton_drawer(std::function<void(const Entity&)> drawer) { skeleton_drawer_ = std::move(drawer); }
+  void set_skeleton_drawer(std::function<void(const Entity&)> drawer) {
+    skeleton_drawer_ = std::move(drawer);
+  }
   // Skeleton art and the instances of the entities that show it (engine/app/skeleton_art.h).
   SkeletonStore& skeletons() { return *skeletons_; }
   // The particle shapes' texture for the attached screen; null without a display.
@@ -84,7 +86,9 @@ class Engine {
   void post_async(AsyncEvent ev);
   // Script lines handed to the services: a delivered notification (async phase of its frame) and a
   // network switch (start of its frame).
-  void on_script_notification(std::function<void(const nlohmann::json&)> fn) { notification_hooks_.push_back(std::move(fn)); }
+  void on_script_notification(std::function<void(const nlohmann::json&)> fn) {
+    notification_hooks_.push_back(std::move(fn));
+  }
   void on_script_network(std::function<void(bool)> fn) { network_hooks_.push_back(std::move(fn)); }
   void on_pause_changed(std::function<void(bool)> fn) { pause_hooks_.push_back(std::move(fn)); }
   void on_display_resized(std::function<void(int, int)> fn) { resize_hooks_.push_back(std::move(fn)); }
@@ -100,6 +104,9 @@ class Engine {
   void run_frame();
   // Saves a screenshot of the current frame once it is drawn.
   void screenshot(std::string path) { shots_.push_back(std::move(path)); }
+  // Headless frames are rasterised only when a screenshot reads them; code that reads the screen's
+  // pixels itself after drawing (a test's after_draw hook) asks for every frame.
+  void render_every_frame(bool on) { render_every_frame_ = on; }
   void request_quit() { quit_ = true; }
   bool quit_requested() const { return quit_; }
   // Frames run since start.
@@ -130,6 +137,7 @@ class Engine {
   std::vector<std::function<void(int, int)>> resize_hooks_;
   std::function<nlohmann::json()> state_dumper_;
   std::function<void(const Entity&)> skeleton_drawer_;
+  bool render_every_frame_ = false;
   std::vector<nlohmann::json> pending_notifications_;
   std::mutex async_mutex_;
   std::deque<AsyncEvent> async_;

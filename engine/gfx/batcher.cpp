@@ -275,6 +275,7 @@ void Batcher::begin_frame() {
 
 void Batcher::clear(Color color, float alpha) {
   flush();
+  if (discarding()) return;
   bind_target();
   glDisable(GL_SCISSOR_TEST);
   const float a = std::clamp(alpha, 0.0f, 1.0f);
@@ -394,6 +395,13 @@ void upload(GLenum target, size_t bytes, const void* data, size_t& capacity) {
 
 void Batcher::flush() {
   if (segments_.empty()) return;
+  if (discarding()) {
+    vertices_.clear();
+    indices_.clear();
+    segments_.clear();
+    state_changed_ = true;
+    return;
+  }
   bind_target();
   // A ring of buffer sets: the one written now was last drawn from several submissions ago, so the
   // driver need not wait for it.

@@ -90,6 +90,11 @@ class Batcher {
   void begin_frame();
   // Flushes what is pending; call before present() or reading pixels.
   void flush();
+  // For frames nobody will look at (headless runs between screenshots): draws and clears aimed at the
+  // screen are dropped instead of rasterised, while canvases still render, so game logic that reads
+  // canvas pixels sees exactly what it would see otherwise.
+  void set_screen_discard(bool on) { discard_screen_ = on; }
+  bool screen_discard() const { return discard_screen_; }
   const BatchStats& stats() const { return stats_; }
   void reset_stats() { stats_ = {}; }
 
@@ -172,6 +177,7 @@ class Batcher {
   ImageId canvas_to_image(CanvasId canvas, const ImageLoad& load = {}, std::string name = {});
 
  private:
+  bool discarding() const { return discard_screen_ && target_.is_none(); }
   struct Vertex {
     float x, y, u, v;
     uint32_t color;  // premultiplied RGBA8, r in the lowest byte
@@ -231,6 +237,7 @@ class Batcher {
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<Segment> segments_;
+  bool discard_screen_ = false;
   bool state_changed_ = true;
   uint32_t slot_ = 0;  // slot of the texture chosen by the last prepare()
 

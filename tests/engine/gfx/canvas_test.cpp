@@ -70,6 +70,29 @@ TEST_F(CanvasTest, CanvasLostWhileItIsTheTargetKeepsTheDrawsOffTheScreen) {
   EXPECT_TRUE(PixelNear(display->read_pixels(), 2, 2, 0, 0, 0, 255));
 }
 
+TEST_F(CanvasTest, ScreenDiscardDropsScreenDrawsButCanvasesStillRender) {
+  batcher->begin_frame();
+  batcher->clear(kBlack);
+  batcher->flush();
+  batcher->set_screen_discard(true);
+  const CanvasId canvas = batcher->create_canvas(4, 4);
+  batcher->set_target(canvas);
+  batcher->clear(kBlack);
+  batcher->fill_rect({0, 0, 4, 4}, Color{0, 255, 0});
+  batcher->reset_target();
+  batcher->clear(kWhite);
+  batcher->fill_rect({0, 0, 4, 4}, Color{255, 0, 0});
+  batcher->flush();
+  EXPECT_TRUE(PixelNear(batcher->read_canvas(canvas), 2, 2, 0, 255, 0, 255));
+  EXPECT_TRUE(PixelNear(display->read_pixels(), 2, 2, 0, 0, 0, 255));
+
+  // Switched back on, the same draws reach the screen.
+  batcher->set_screen_discard(false);
+  batcher->fill_rect({0, 0, 4, 4}, Color{255, 0, 0});
+  batcher->flush();
+  EXPECT_TRUE(PixelNear(display->read_pixels(), 2, 2, 255, 0, 0, 255));
+}
+
 TEST_F(CanvasTest, CanvasBecomesAnImageThatDrawsAndHitTests) {
   const CanvasId canvas = batcher->create_canvas(8, 8);
   batcher->set_target(canvas);

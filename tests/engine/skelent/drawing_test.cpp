@@ -25,6 +25,7 @@ class SkelentDraw : public SkelentTest {
   }
   void make_drawing_engine() {
     make_engine(true);
+    engine->render_every_frame(true);
     engine->add_hook(eng::Phase::after_draw, [this] {
       if (grab) *grab = engine->display()->read_pixels();
     });
