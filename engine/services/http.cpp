@@ -28,6 +28,13 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
   }
   return true;
 }
+
+// A request that fails before any transfer starts; it is reported at the next poll like any other.
+nlohmann::json early_failure(int id, const std::string& url, const char* why) {
+  return {{"id", id},         {"url", url},           {"status", -1},
+          {"http_status", 0}, {"content_length", -1}, {"size_downloaded", 0},
+          {"error", why}};
+}
 }  // namespace
 
 bool is_download_url(std::string_view url) {
@@ -106,14 +113,7 @@ int CurlHttp::download(const std::string& url, const fs::path& target, Listener 
   }
   int id = next_id_++;
   if (!network_.online()) {
-    offline_failures_.push_back({std::move(listener),
-                                 {{"id", id},
-                                  {"url", url},
-                                  {"status", -1},
-                                  {"http_status", 0},
-                                  {"content_length", -1},
-                                  {"size_downloaded", 0},
-                                  {"error", "offline"}}});
+    offline_failures_.push_back({std::move(listener), early_failure(id, url, "offline")});
     return id;
   }
   auto t = std::make_unique<Transfer>();
@@ -128,14 +128,7 @@ int CurlHttp::download(const std::string& url, const fs::path& target, Listener 
   t->file = std::fopen(t->temp.c_str(), "wb");
   if (!t->file) {
     log_line("http: cannot write " + t->temp.string());
-    offline_failures_.push_back({std::move(t->listener),
-                                 {{"id", id},
-                                  {"url", url},
-                                  {"status", -1},
-                                  {"http_status", 0},
-                                  {"content_length", -1},
-                                  {"size_downloaded", 0},
-                                  {"error", "cannot write the target"}}});
+    offline_failures_.push_back({std::move(t->listener), early_failure(id, url, "cannot write the target")});
     return id;
   }
   CURL* easy = curl_easy_init();

@@ -1,0 +1,165 @@
+#include "engine/services/analytics.h"
+
+#include <ctime>
+#include <system_error>
+
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/io/log.h"
+#include "engine/io/records.h"
+#include "engine/services/http.h"
+
+namespace eng::services {
+namespace fs = std::filesystem;
+
+namespace {
+std::string utc_now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+size_t discard_body(char*, size_t size, size_t count, void*) {
+  return size * count;
+}
+}  // namespace
+
+DesktopAnalytics::DesktopAnalytics(fs::path save_root, AnalyticsEndpoint endpoint)
+    : file_(save_root / "analytics.jsonl"), endpoint_(std::move(endpoint)) {
+  std::error_code ec;
+  fs::create_directories(save_root, ec);
+  out_.open(file_, std::ios::app | std::ios::binary);
+  if (!out_) log_line("analytics: cannot open " + file_.string());
+  if (!endpoint_.url.empty()) {
+    if (endpoint_.url.rfind("http://", 0) != 0 && endpoint_.url.rfind("https://", 0) != 0) {
+      log_line("analytics: the endpoint must be an http(s) URL; reports stay local");
+      endpoint_.url.clear();
+    } else {
+      curl_global_init(CURL_GLOBAL_DEFAULT);
+      thread_ = std::thread([this] { worker(); });
+    }
+  }
+}
+
+DesktopAnalytics::~DesktopAnalytics() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DesktopAnalytics::add(const std::string& name, const std::optional<std::string>& params) {
+  records::event(name, params);
+  nlohmann::json line{{"time", utc_now()}, {"frame", records::frame()}, {"name", name}};
+  if (params) line["params"] = *params;
+  // Parameter texts are the game's own concatenations and may hold any bytes.
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (out_) {
+    out_ << text << '\n';
+    out_.flush();
+  }
+  if (endpoint_.url.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({next_seq_++, std::move(text)});
+    while (queue_.size() > endpoint_.max_queued) {
+      queue_.pop_front();
+      ++dropped_;
+    }
+  }
+  wake_.notify_all();
+}
+
+void DesktopAnalytics::worker() {
+  std::unique_lock lock(mutex_);
+  auto retry_pause = endpoint_.interval;
+  for (;;) {
+    wake_.wait_for(lock, endpoint_.interval,
+                   [this] { return stopping_ || queue_.size() >= endpoint_.batch_size; });
+    if (queue_.empty()) {
+      if (stopping_) return;
+      continue;
+    }
+    size_t n = std::min(queue_.size(), endpoint_.batch_size);
+    std::vector<std::string> batch;
+    for (size_t i = 0; i < n; ++i) batch.push_back(queue_[i].text);
+    uint64_t last_seq = queue_[n - 1].seq;
+    // At shutdown one short last attempt is made for what is left; nothing waits on a dead endpoint.
+    bool last_chance = stopping_;
+    lock.unlock();
+    bool ok = post(batch, last_chance ? std::min(endpoint_.timeout_seconds, 2L) : endpoint_.timeout_seconds);
+    lock.lock();
+    if (ok) {
+      while (!queue_.empty() && queue_.front().seq <= last_seq) queue_.pop_front();
+      posted_ += n;
+      retry_pause = endpoint_.interval;
+    } else if (last_chance) {
+      return;
+    } else {
+      wake_.wait_for(lock, retry_pause, [this] { return stopping_; });
+      retry_pause = std::min(retry_pause * 2, std::chrono::milliseconds(60000));
+    }
+  }
+}
+
+bool DesktopAnalytics::post(const std::vector<std::string>& lines, long timeout_seconds) {
+  std::string body = "{\"events\":[";
+  for (size_t i = 0; i < lines.size(); ++i) body += (i ? "," : "") + lines[i];
+  body += "]}";
+  CURL* easy = curl_easy_init();
+  if (!easy) return false;
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  std::string auth;
+  if (!endpoint_.key.empty()) {
+    auth = "Authorization: Bearer " + endpoint_.key;
+    headers = curl_slist_append(headers, auth.c_str());
+  }
+  curl_easy_setopt(easy, CURLOPT_URL, endpoint_.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, timeout_seconds);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout_seconds);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard_body);
+  CURLcode rc = curl_easy_perform(easy);
+  long code = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(easy);
+  // The key stays out of the log: only the outcome is written.
+  if (rc != CURLE_OK)
+    log_line(std::string("analytics: post failed: ") + curl_easy_strerror(rc));
+  else if (code < 200 || code >= 300)
+    log_line("analytics: endpoint answered HTTP " + std::to_string(code));
+  return rc == CURLE_OK && code >= 200 && code < 300;
+}
+
+size_t DesktopAnalytics::posted() const {
+  std::lock_guard lock(mutex_);
+  return posted_;
+}
+
+size_t DesktopAnalytics::dropped() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
+}
+
+void RecordingAnalytics::report(const std::string& name) {
+  records::event(name);
+  reports.push_back({name, std::nullopt});
+}
+
+void RecordingAnalytics::report(const std::string& name, const std::string& params) {
+  records::event(name, params);
+  reports.push_back({name, params});
+}
+
+}  // namespace eng::services

@@ -1,0 +1,49 @@
+#include "engine/services/services.h"
+
+namespace eng::services {
+
+std::string default_pack_source() {
+  return std::string("file://") + DINDOLO_PACKS_DIR;
+}
+
+void Services::poll(const LocalTime& now) {
+  if (http) http->poll();
+  if (voice_packs) voice_packs->poll();
+  if (remote_config) remote_config->poll();
+  if (notifications) notifications->poll(now);
+}
+
+std::unique_ptr<Services> make_desktop_services(const ServiceOptions& options) {
+  auto s = std::make_unique<Services>();
+  s->network.set_online(options.network);
+  auto http = std::make_unique<CurlHttp>(options.save_root, s->events, s->network, options.timeouts);
+  CurlHttp& curl = *http;
+  s->http = std::move(http);
+  std::string source = options.pack_source.empty() ? default_pack_source() : options.pack_source;
+  s->voice_packs =
+      std::make_unique<DesktopVoicePacks>(options.save_root, source, curl, s->events, s->network);
+  s->remote_config =
+      std::make_unique<DesktopRemoteConfig>(options.save_root, options.remote_config, curl, s->events);
+  s->analytics = std::make_unique<DesktopAnalytics>(options.save_root, options.analytics);
+  s->notifications =
+      std::make_unique<DesktopNotifications>(options.save_root, s->events, options.desktop_popups);
+  s->recorder = std::make_unique<DesktopVoiceRecorder>(options.save_root);
+  s->device = std::make_unique<DesktopDevice>(options.device);
+  s->text = std::make_unique<PangoTextRenderer>();
+  return s;
+}
+
+std::unique_ptr<RecordingServices> make_recording_services(Device::Settings device) {
+  auto s = std::make_unique<RecordingServices>();
+  s->http = std::make_unique<RecordingHttp>(s->events);
+  s->voice_packs = std::make_unique<RecordingVoicePacks>(s->events);
+  s->remote_config = std::make_unique<RecordingRemoteConfig>(s->events);
+  s->analytics = std::make_unique<RecordingAnalytics>();
+  s->notifications = std::make_unique<RecordingNotifications>(s->events);
+  s->recorder = std::make_unique<RecordingVoiceRecorder>();
+  s->device = std::make_unique<RecordingDevice>(std::move(device));
+  s->text = std::make_unique<RecordingTextRenderer>();
+  return s;
+}
+
+}  // namespace eng::services
