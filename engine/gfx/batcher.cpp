@@ -307,7 +307,7 @@ void Batcher::apply_scissor() {
     glDisable(GL_SCISSOR_TEST);
     return;
   }
-  const RectF r = view_.scene_to_window(clip_);
+  const RectF r = view_.scene_rect_to_window(clip_);
   const float x0 = std::min(r.x, r.right()), x1 = std::max(r.x, r.right());
   const float y0 = std::min(r.y, r.bottom()), y1 = std::max(r.y, r.bottom());
   const GLint left = static_cast<GLint>(std::lround(x0)), top = static_cast<GLint>(std::lround(y0));

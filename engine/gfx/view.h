@@ -16,7 +16,7 @@ struct View {
   Vec2 window_to_scene(Vec2 window) const {
     return {camera.x + (window.x - port.x) * camera.w / port.w, camera.y + (window.y - port.y) * camera.h / port.h};
   }
-  RectF scene_to_window(const RectF& r) const {
+  RectF scene_rect_to_window(const RectF& r) const {
     const Vec2 a = scene_to_window(Vec2{r.x, r.y}), b = scene_to_window(Vec2{r.right(), r.bottom()});
     return {a.x, a.y, b.x - a.x, b.y - a.y};
   }

@@ -1,0 +1,227 @@
+#include "engine/gfx/image.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/io/records.h"
+#include "tests/engine/gfx/gfx_fixture.h"
+
+namespace eng::gfx {
+namespace {
+
+using testing::GfxTest;
+using testing::PixelNear;
+
+class ImageTest : public GfxTest {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    dir = std::filesystem::temp_directory_path() /
+          ("gfx_image_test_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir / "sprites");
+    records::set_sink(records::Channel::Misses, [this](const nlohmann::json& j) { misses.push_back(j); });
+  }
+  void TearDown() override {
+    records::clear_sinks();
+    std::filesystem::remove_all(dir);
+    GfxTest::TearDown();
+  }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  void write_bytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream out(path(name), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::filesystem::path dir;
+  std::vector<nlohmann::json> misses;
+};
+
+// A 10 x 10 opaque square with a 4 x 4 transparent hole in the middle.
+Pixels square_with_hole() {
+  Pixels p;
+  p.width = p.height = 10;
+  p.rgba.assign(400, 255);
+  for (int y = 3; y < 7; ++y)
+    for (int x = 3; x < 7; ++x) p.at(x, y)[3] = 0;
+  return p;
+}
+
+TEST_F(ImageTest, PngRoundTripIsExact) {
+  Pixels p;
+  p.width = 7;
+  p.height = 3;
+  for (int i = 0; i < 7 * 3 * 4; ++i) p.rgba.push_back(static_cast<uint8_t>(i * 37 + 11));
+  std::string error;
+  ASSERT_TRUE(save_png(path("a.png"), p, &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(path("a.png.tmp")));
+  Pixels back;
+  ASSERT_TRUE(load_png(path("a.png"), &back, &error)) << error;
+  EXPECT_EQ(back.width, 7);
+  EXPECT_EQ(back.height, 3);
+  EXPECT_EQ(back.rgba, p.rgba);
+}
+
+TEST_F(ImageTest, HitTestFollowsTheExactShape) {
+  std::string error;
+  ASSERT_TRUE(save_png(path("hole.png"), square_with_hole(), &error)) << error;
+  const ImageId id = images->load_file(path("hole.png"), ImageLoad{.center_origin = true}, "spr_hole");
+  ASSERT_FALSE(images->is_fallback(id));
+  EXPECT_EQ(images->name(id), "spr_hole");
+  struct Probe {
+    float x, y;
+    bool hit;
+  };
+  // Local coordinates are relative to the origin at (5, 5).
+  for (const Probe& probe : {Probe{-5, -5, true}, Probe{4.9f, 4.9f, true}, Probe{0, 0, false},
+                             Probe{-2, -2, false}, Probe{-2.1f, 0, true}, Probe{5, 0, false}, Probe{0, -5.1f, false}})
+    EXPECT_EQ(images->hit_test(id, 0, probe.x, probe.y), probe.hit) << probe.x << "," << probe.y;
+  // Drawn at (100, 100), twice as large and turned a quarter: the hole still sits in the middle.
+  EXPECT_FALSE(images->hit_test_drawn(id, 0, 100, 100, 2, 2, 90, 100, 100));
+  EXPECT_TRUE(images->hit_test_drawn(id, 0, 100, 100, 2, 2, 90, 91, 91));
+  EXPECT_FALSE(images->hit_test_drawn(id, 0, 100, 100, 2, 2, 90, 89, 91));
+  EXPECT_FALSE(images->hit_test(ImageId::none(), 0, 0, 0));
+}
+
+TEST_F(ImageTest, StripFramesAndBoundingBox) {
+  Pixels strip;
+  strip.width = 300;
+  strip.height = 20;
+  strip.rgba.assign(300 * 20 * 4, 0);
+  for (int f = 0; f < 3; ++f)
+    for (int y = 5; y < 15; ++y)
+      for (int x = 10 + f * 100; x < 30 + f * 100; ++x) {
+        uint8_t* px = strip.at(x, y);
+        px[f] = 255;
+        px[3] = 255;
+      }
+  std::string error;
+  ASSERT_TRUE(save_png(path("strip.png"), strip, &error));
+  const ImageId id = images->load_file(path("strip.png"), ImageLoad{.frames = 3, .center_origin = true});
+  EXPECT_EQ(images->frame_count(id), 3);
+  EXPECT_EQ(images->frame_width(id), 100);
+  EXPECT_EQ(images->height(id), 20);
+  EXPECT_FLOAT_EQ(images->get(id)->xorigin, 50);
+  EXPECT_FLOAT_EQ(images->get(id)->yorigin, 10);
+  EXPECT_EQ(images->frame_rect(id, 1), (RectI{100, 0, 100, 20}));
+  EXPECT_EQ(images->frame_rect(id, 4), (RectI{100, 0, 100, 20}));
+  EXPECT_EQ(images->bbox(id), (BoundingBox{10, 5, 29, 14}));
+  EXPECT_TRUE(images->hit_test(id, 2, -40, 0));
+  EXPECT_FALSE(images->hit_test(id, 2, 0, 0));
+
+  batcher->clear(kBlack);
+  batcher->draw_image(id, 1, 40, 20);  // frame 1 is green; its opaque part starts at x 40 - 50 + 10
+  batcher->flush();
+  const Pixels frame = display->read_pixels();
+  EXPECT_TRUE(PixelNear(frame, 0, 15, 0, 255, 0, 255));
+  EXPECT_TRUE(PixelNear(frame, 19, 24, 0, 255, 0, 255));
+  EXPECT_TRUE(PixelNear(frame, 20, 24, 0, 0, 0, 255));
+  EXPECT_FALSE(images->get(images->load_file(path("strip.png"), ImageLoad{.frames = 301}))->frames > 1)
+      << "more frames than columns is refused";
+}
+
+TEST_F(ImageTest, BrokenFilesGiveTheFallbackAndARecord) {
+  std::string error;
+  ASSERT_TRUE(save_png(path("good.png"), square_with_hole(), &error));
+  std::ifstream in(path("good.png"), std::ios::binary);
+  std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  write_bytes("truncated.png", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
+  write_bytes("garbage.png", std::vector<uint8_t>(300, 0x5a));
+  std::vector<uint8_t> flipped = good;
+  flipped[good.size() / 2] ^= 0xff;  // breaks a CRC
+  write_bytes("flipped.png", flipped);
+  write_bytes("empty.png", {});
+
+  for (const char* name : {"truncated.png", "garbage.png", "flipped.png", "empty.png", "absent.png"}) {
+    misses.clear();
+    const ImageId id = images->load_file(path(name), {}, std::string("spr_") + name);
+    EXPECT_TRUE(images->is_fallback(id)) << name;
+    ASSERT_EQ(misses.size(), 1u) << name;
+    EXPECT_EQ(misses[0]["kind"], "image");
+    EXPECT_EQ(misses[0]["name"], std::string("spr_") + name);
+    EXPECT_TRUE(images->try_load_file(path(name)).is_none()) << name;
+  }
+  // The fallback draws like any image and is never freed.
+  images->remove(images->fallback());
+  EXPECT_TRUE(images->exists(images->fallback()));
+  EXPECT_GT(images->frame_width(images->fallback()), 0);
+  EXPECT_TRUE(images->hit_test(images->fallback(), 0, 0, 0));
+}
+
+TEST_F(ImageTest, ResourcesReadTheirMetadataAndRefuseUnsafeNames) {
+  images->set_data_dir(dir.string());
+  Pixels strip = square_with_hole();
+  Pixels wide;
+  wide.width = 20;
+  wide.height = 10;
+  wide.rgba.assign(20 * 10 * 4, 255);
+  std::string error;
+  ASSERT_TRUE(save_png(path("sprites/spr_two.png"), wide, &error));
+  std::ofstream(path("sprites/spr_two.json")) << R"({"frames": 2, "xorigin": 3, "yorigin": 4})";
+  ASSERT_TRUE(save_png(path("sprites/spr_plain.png"), strip, &error));
+  ASSERT_TRUE(save_png(path("secret.png"), strip, &error));
+
+  const ImageId two = images->resource("spr_two");
+  EXPECT_EQ(images->frame_count(two), 2);
+  EXPECT_EQ(images->frame_width(two), 10);
+  EXPECT_FLOAT_EQ(images->get(two)->xorigin, 3);
+  EXPECT_FLOAT_EQ(images->get(two)->yorigin, 4);
+  EXPECT_EQ(images->resource("spr_two"), two);
+  images->remove(two);
+  EXPECT_TRUE(images->exists(two)) << "built-in images are never freed";
+
+  const ImageId plain = images->resource("spr_plain");
+  EXPECT_EQ(images->frame_count(plain), 1);
+  EXPECT_FLOAT_EQ(images->get(plain)->xorigin, 0);
+
+  misses.clear();
+  for (const char* bad : {"../secret", "spr_missing", "", ".hidden", "a/b"})
+    EXPECT_TRUE(images->is_fallback(images->resource(bad))) << bad;
+  EXPECT_EQ(misses.size(), 5u);
+}
+
+TEST_F(ImageTest, HandlesStayStableAndStaleOnesAreHarmless) {
+  const ImageId a = images->from_pixels(solid(2, 2, 255, 0, 0), {}, "a");
+  images->remove(a);
+  EXPECT_FALSE(images->exists(a));
+  const ImageId b = images->from_pixels(solid(3, 3, 0, 255, 0), {}, "b");
+  EXPECT_NE(a, b) << "a freed slot never hands the old handle to a new image";
+  EXPECT_FALSE(images->exists(a));
+  EXPECT_EQ(images->frame_width(a), images->frame_width(images->fallback()));
+  batcher->draw_image(a, 0, 1, 1);  // draws the fallback, no crash
+  batcher->flush();
+  EXPECT_EQ(images->name(b), "b");
+}
+
+TEST_F(ImageTest, MergeFramesKeepsEveryFrameInOrder) {
+  const ImageId red = images->from_pixels(solid(4, 4, 255, 0, 0), ImageLoad{.xorigin = 1, .yorigin = 2});
+  Pixels pair = solid(12, 6, 0, 255, 0);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 6; x < 12; ++x) pair.at(x, y)[1] = 0, pair.at(x, y)[2] = 255;
+  const ImageId two = images->from_pixels(pair, ImageLoad{.frames = 2});
+  const ImageId ids[] = {red, ImageId::none(), two};
+  const ImageId merged = images->merge_frames(ids, "merged");
+  ASSERT_TRUE(images->exists(merged));
+  EXPECT_EQ(images->frame_count(merged), 3);
+  EXPECT_EQ(images->frame_width(merged), 6);
+  EXPECT_EQ(images->height(merged), 6);
+  EXPECT_FLOAT_EQ(images->get(merged)->xorigin, 1);
+  const Pixels f0 = images->read_frame(merged, 0), f2 = images->read_frame(merged, 2);
+  EXPECT_TRUE(PixelNear(f0, 0, 0, 255, 0, 0, 255));
+  EXPECT_TRUE(PixelNear(f0, 5, 5, 0, 0, 0, 0)) << "smaller frames are padded with transparency";
+  EXPECT_TRUE(PixelNear(f2, 5, 5, 0, 0, 255, 255));
+  EXPECT_FALSE(images->hit_test(merged, 0, 4, 3));
+  EXPECT_TRUE(images->hit_test(merged, 1, 4, 3));
+}
+
+TEST_F(ImageTest, StraightPixelsArePremultipliedOnlyOnce) {
+  const ImageId half = images->from_pixels(solid(2, 2, 200, 100, 50, 128));
+  const Pixels back = images->read_frame(half, 0);
+  EXPECT_TRUE(PixelNear(back, 0, 0, 200, 100, 50, 128, 2));
+}
+
+}  // namespace
+}  // namespace eng::gfx

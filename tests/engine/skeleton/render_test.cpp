@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/gfx/png.h"
+#include "engine/skeleton/render.h"
+#include "tests/engine/gfx/gfx_fixture.h"
+#include "tests/engine/skeleton/support.h"
+
+using namespace eng::skeleton;
+using eng::gfx::testing::PixelNear;
+
+namespace {
+
+// A red 20x20 square from a solid 4x4 white page, and a blue additive one 10 px to its right.
+const char* kSquares =
+    R"({"skeleton":{"spine":"4.1.0"},"bones":[{"name":"root"},{"name":"side","parent":"root","x":10}],
+  "slots":[{"name":"sq","bone":"root","attachment":"sq","color":"FF0000FF"},{"name":"glow","bone":"side","attachment":"sq","blend":"additive","color":"0000FFFF"}],
+  "skins":[{"name":"default","attachments":{"sq":{"sq":{"width":20,"height":20}},"glow":{"sq":{"width":20,"height":20}}}}]})";
+
+class SkeletonRender : public eng::gfx::testing::GfxTest {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    dir = std::filesystem::path(testing::TempDir()) /
+          ("skeleton_render_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(eng::gfx::save_png((dir / "page.png").string(), solid(4, 4, 255, 255, 255), &error)) << error;
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    std::ofstream((dir / name).string()) << text;
+    return (dir / name).string();
+  }
+  eng::gfx::Pixels render(const Skeleton& sk, const DrawStyle& style = {}) {
+    batcher->clear(eng::gfx::kBlack);
+    SkeletonRenderer renderer(*batcher);
+    renderer.draw(sk, style);
+    batcher->flush();
+    return display->read_pixels();
+  }
+  std::filesystem::path dir;
+};
+
+}  // namespace
+
+TEST_F(SkeletonRender, SlotsDrawWhereTheyArePlacedWithTheirBlends) {
+  write("sq.atlas", "page.png\nsize: 4,4\nsq\nbounds: 0,0,4,4\n");
+  auto data = load_skeleton(write("sq.json", kSquares));
+  ASSERT_TRUE(data);
+  Skeleton sk(data);
+  sk.set_placement({20, 24, 1, 1, 0});
+  sk.update_world_transform();
+  auto p = render(sk);
+  EXPECT_TRUE(PixelNear(p, 12, 20, 255, 0, 0, 255));    // red square alone
+  EXPECT_TRUE(PixelNear(p, 25, 20, 255, 0, 255, 255));  // the blue glow adds over it
+  EXPECT_TRUE(PixelNear(p, 36, 20, 0, 0, 255, 255));    // glow over the black clear colour
+  EXPECT_TRUE(PixelNear(p, 45, 20, 0, 0, 0, 255));
+  EXPECT_TRUE(PixelNear(p, 12, 40, 0, 0, 0, 255));
+
+  // The entity's tint and opacity, and a clip rectangle.
+  DrawStyle style;
+  style.tint = eng::gfx::Color{255, 255, 0};
+  style.alpha = 0.5f;
+  style.clip = eng::gfx::RectF{0, 0, 20, 48};
+  p = render(sk, style);
+  EXPECT_TRUE(PixelNear(p, 12, 20, 128, 0, 0, 255, 2));
+  EXPECT_TRUE(PixelNear(p, 25, 20, 0, 0, 0, 255));
+}
+
+TEST_F(SkeletonRender, PremultipliedPagesAreNotMultipliedTwice) {
+  std::string error;
+  // Half-transparent red stored premultiplied: bytes 128, 0, 0, 128.
+  ASSERT_TRUE(eng::gfx::save_png((dir / "pma.png").string(), solid(4, 4, 128, 0, 0, 128), &error));
+  write("sq.atlas", "pma.png\nsize: 4,4\npma: true\nsq\nbounds: 0,0,4,4\n");
+  auto data = load_skeleton(write("sq.json", kSquares));
+  ASSERT_TRUE(data);
+  Skeleton sk(data);
+  sk.set_placement({20, 24, 1, 1, 0});
+  sk.update_world_transform();
+  auto p = render(sk);
+  EXPECT_TRUE(PixelNear(p, 12, 20, 128, 0, 0, 255, 2));
+}
+
+TEST_F(SkeletonRender, BrokenPagesAreNotDrawn) {
+  struct Case {
+    const char* atlas;
+    const char* message;
+  } cases[] = {
+      {"missing.png\nsize: 4,4\nsq\nbounds: 0,0,4,4\n", "page image is missing"},
+      {"../page.png\nsize: 4,4\nsq\nbounds: 0,0,4,4\n", "leaves the atlas folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atlas);
+    skeleton_test::LogCapture log;
+    write("sq.atlas", c.atlas);
+    std::string json = write("sq.json", kSquares);
+    auto data = load_skeleton(json);
+    ASSERT_TRUE(data);
+    Skeleton sk(data);
+    sk.set_placement({20, 24, 1, 1, 0});
+    sk.update_world_transform();
+    auto p = render(sk);
+    EXPECT_TRUE(PixelNear(p, 12, 20, 0, 0, 0, 255));
+    EXPECT_TRUE(log.contains(c.message));
+  }
+}
