@@ -1,0 +1,377 @@
+// Checks the generated art tree and the art generator itself.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <spng.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kData = DINDOLO_DATA_DIR;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Png {
+  bool ok = false;
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+};
+
+Png decode(const fs::path& p) {
+  Png png;
+  const std::string bytes = read_file(p);
+  spng_ctx* ctx = spng_ctx_new(0);
+  spng_set_png_buffer(ctx, bytes.data(), bytes.size());
+  spng_ihdr ihdr{};
+  size_t size = 0;
+  if (spng_get_ihdr(ctx, &ihdr) == 0 && spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
+    png.rgba.resize(size);
+    png.ok = spng_decode_image(ctx, png.rgba.data(), size, SPNG_FMT_RGBA8, 0) == 0;
+    png.width = ihdr.width;
+    png.height = ihdr.height;
+  }
+  spng_ctx_free(ctx);
+  return png;
+}
+
+struct Row {
+  int width = 0, height = 0, frames = 0;
+  double xorigin = 0, yorigin = 0;
+};
+
+std::map<std::string, Row> manifest() {
+  std::map<std::string, Row> rows;
+  std::istringstream in(read_file(kData / "art_manifest.tsv"));
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string path;
+    Row r;
+    ls >> path >> r.width >> r.height >> r.frames >> r.xorigin >> r.yorigin;
+    rows[path] = r;
+  }
+  return rows;
+}
+
+// The generator binary: this build's, or the one of the tree whose assets a sanitizer build borrows.
+fs::path tool_path() {
+  for (const fs::path& p : {fs::path(DINDOLO_BINARY_DIR) / "tools/art/dindolo_art",
+                            kData.parent_path() / "tools/art/dindolo_art"}) {
+    if (fs::exists(p)) return p;
+  }
+  return {};
+}
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+RunResult run_tool(const fs::path& recipes, const fs::path& out, const fs::path& cache, int jobs) {
+  const fs::path log_out = out.string() + ".stdout", log_err = out.string() + ".stderr";
+  std::string cmd = "'" + tool_path().string() + "' --recipes '" + recipes.string() + "' --out '" + out.string() +
+                    "' --jobs " + std::to_string(jobs);
+  if (!cache.empty()) cmd += " --cache '" + cache.string() + "'";
+  cmd += " >'" + log_out.string() + "' 2>'" + log_err.string() + "'";
+  RunResult r;
+  const int status = std::system(cmd.c_str());
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = read_file(log_out);
+  r.err = read_file(log_err);
+  return r;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() / ("dindolo_art_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+std::map<std::string, std::string> all_files(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = read_file(e.path());
+  }
+  return files;
+}
+
+// A small recipe set touching every kind of drawing: shapes, emoji stickers, text, loops, defs, a skeleton.
+const char* kFixture = R"({
+  "tables": {"pets": [{"e": "🐶", "c": "sky"}, {"e": "🐱", "c": "bubblegum"}]},
+  "defs": {"disc": [{"type": "circle", "cx": 40, "cy": 40, "r": 34, "fill": "${c}", "gloss": 0.3}]},
+  "images": [
+    {"name": "spr_pets", "out": "sprites/spr_pets.png", "size": [80, 80], "frames": {"table": "pets"},
+     "layers": [{"type": "use", "def": "disc", "with": {"c": "${c}"}},
+                {"type": "emoji", "text": "${e}", "cx": 40, "cy": 40, "size": 44, "border": 4}]},
+    {"for": {"n": ["1", "2"]}, "name": "key_${n}", "out": "asets/keys/key_${n}.png", "size": [90, 60],
+     "layers": [{"type": "rect", "x": 5, "y": 5, "w": 80, "h": 48, "fill": "tangerine"},
+                {"type": "text", "text": "${n}", "cx": 45, "cy": 29, "size": 34, "fill": "cream"},
+                {"type": "star", "cx": 75, "cy": 14, "r": 10, "fill": "sunflower"}]}
+  ],
+  "skeletons": [
+    {"name": "card", "dir": "asets/cards", "duration": 2,
+     "parts": [{"name": "paper", "size": [120, 90], "x": 0, "y": 0,
+                "layers": [{"type": "rect", "x": 4, "y": 4, "w": 112, "h": 82, "fill": "cream"}]},
+               {"name": "pet", "size": [60, 60], "x": 0, "y": -5, "parent": "paper",
+                "motion": {"wave": 8, "period": 1, "pivot": [0, 20]},
+                "layers": [{"type": "emoji", "text": "🐶", "cx": 30, "cy": 30, "size": 44}]}]}
+  ]
+})";
+
+}  // namespace
+
+// Images the game asks for by name or path, with the frame counts the game relies on.
+TEST(ArtTree, EveryExpectedImageExistsWithItsFrames) {
+  struct Expect {
+    std::string path;
+    int frames;
+  };
+  std::vector<Expect> expected = {
+      {"sprites/spr_bg.png", 3},           {"sprites/spr_small_face.png", 20}, {"sprites/spr_mode.png", 7},
+      {"sprites/spr_font.png", 10},        {"fonts/font0.png", 32},            {"sprites/spr_close_.png", 20},
+      {"sprites/spr_sms.png", 4},          {"sprites/spr_back.png", 1},        {"sprites/spr_dialer.png", 1},
+      {"sprites/spr_btn_mode.png", 1},     {"sprites/spr_btn_call.png", 1},    {"sprites/spr_btn_dance.png", 1},
+      {"sprites/spr_btn_play.png", 1},     {"sprites/spr_signal.png", 4},      {"sprites/spr_bat.png", 5},
+      {"sprites/spr_clock.png", 1},        {"sprites/spr_panel.png", 1},       {"sprites/spr_helper.png", 1},
+      {"sprites/spr_pick.png", 3},         {"sprites/spr_btn_hang.png", 1},    {"sprites/spr_list_item.png", 20},
+      {"sprites/spr_phone.png", 1},        {"sprites/spr_button_back.png", 1},
+      {"asets/game_icons/spr_hamster_menu_btn.png", 1},
+      {"asets/postcards/spr_envelope_closed.png", 1}, {"asets/postcards/spr_envelope_open.png", 1},
+      {"asets/postcards/spr_envelope_front.png", 1},  {"asets/dialer/spr_grey.png", 1},
+      {"asets/dialer/spr_btn_quartet_9_1.png", 1},    {"asets/dialer/10.png", 1},
+      {"sprites/spr_flags.png", 20},       {"sprites/spr_ch_lang.png", 20},    {"sprites/spr_bar.png", 2},
+      {"sprites/spr_baner.png", 2},        {"sprites/spr_banner_no.png", 1},   {"sprites/spr_outline.png", 1},
+      {"sprites/spr_no_wifi.png", 1},      {"sprites/spr_dl.png", 1},          {"sprites/spr_sel.png", 1},
+      {"sprites/spr_checker.png", 1},      {"sprites/spr_captcha_close.png", 1}, {"sprites/spr_new_flag.png", 1},
+      {"asets/game_icons/spr_frame_menu.png", 1},     {"asets/game_icons/spr_neon_menu_frame.png", 1},
+  };
+  for (int i = 0; i < 6; ++i) expected.push_back({"asets/game_icons/spr_game_btn_" + std::to_string(i) + ".png", 1});
+  for (int i = 0; i < 8; ++i) expected.push_back({"asets/game_icons/spr_dance_btn_" + std::to_string(i) + ".png", 1});
+  for (const char* mode : {"notes", "animals", "number", "color", "shapes", "diff_sounds", "quartet"}) {
+    for (int i = 0; i < 10; ++i) expected.push_back({"asets/dialer/spr_btn_" + std::string(mode) + "_" + std::to_string(i) + ".png", 1});
+  }
+  for (int i = 0; i < 9; ++i) expected.push_back({"asets/dialer/instrument_" + std::to_string(i) + ".png", 1});
+  for (int id = 0; id < 20; ++id) expected.push_back({"asets/big_faces/spr_big_face_" + std::to_string(id) + ".png", 1});
+
+  const auto rows = manifest();
+  ASSERT_FALSE(rows.empty()) << "no manifest in " << kData;
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.path);
+    auto it = rows.find(e.path);
+    ASSERT_NE(it, rows.end()) << "missing from the manifest";
+    EXPECT_EQ(it->second.frames, e.frames);
+    Png png = decode(kData / e.path);
+    ASSERT_TRUE(png.ok) << "does not decode";
+    EXPECT_EQ(png.width, static_cast<unsigned>(it->second.width * e.frames));
+    EXPECT_EQ(png.height, static_cast<unsigned>(it->second.height));
+  }
+}
+
+TEST(ArtTree, SidecarsMatchTheManifestAndFramesAreNotBlank) {
+  const auto rows = manifest();
+  int sprites = 0;
+  for (const auto& [path, row] : rows) {
+    if (path.rfind("sprites/", 0) != 0 || path.size() < 4 || path.substr(path.size() - 4) != ".png") continue;
+    SCOPED_TRACE(path);
+    ++sprites;
+    const json meta = json::parse(read_file(kData / (path.substr(0, path.size() - 4) + ".json")), nullptr, false);
+    ASSERT_TRUE(meta.is_object()) << "sidecar missing or not JSON";
+    EXPECT_EQ(meta.value("frames", -1), row.frames);
+    EXPECT_DOUBLE_EQ(meta.value("xorigin", -1.0), row.xorigin);
+    EXPECT_DOUBLE_EQ(meta.value("yorigin", -1.0), row.yorigin);
+    // Every frame of a strip holds something visible (the clock's tap area is faint on purpose).
+    Png png = decode(kData / path);
+    ASSERT_TRUE(png.ok);
+    for (int f = 0; f < row.frames; ++f) {
+      bool visible = false;
+      for (unsigned y = 0; y < png.height && !visible; ++y) {
+        for (int x = f * row.width; x < (f + 1) * row.width && !visible; ++x) {
+          visible = png.rgba[(static_cast<size_t>(y) * png.width + x) * 4 + 3] > 0;
+        }
+      }
+      EXPECT_TRUE(visible) << "frame " << f << " is empty";
+    }
+  }
+  EXPECT_GT(sprites, 0);
+}
+
+TEST(ArtTree, FontSidecarNamesItsFirstCharacter) {
+  const json meta = json::parse(read_file(kData / "fonts/font0.json"), nullptr, false);
+  ASSERT_TRUE(meta.is_object());
+  EXPECT_EQ(meta.value("first", ""), " ");
+  EXPECT_EQ(meta.value("frames", 0), 32);
+  EXPECT_TRUE(meta.value("proportional", false));
+}
+
+TEST(ArtTool, SameRecipesGiveSameBytesWhateverTheThreadsAndCache) {
+  ASSERT_FALSE(tool_path().empty()) << "dindolo_art not built";
+  TempDir dir;
+  write_file(dir.path() / "recipes/fixture.json", kFixture);
+  RunResult a = run_tool(dir.path() / "recipes", dir.path() / "out1", dir.path() / "cache1", 1);
+  RunResult b = run_tool(dir.path() / "recipes", dir.path() / "out2", "", 4);
+  ASSERT_EQ(a.exit_code, 0) << a.err;
+  ASSERT_EQ(b.exit_code, 0) << b.err;
+  auto f1 = all_files(dir.path() / "out1"), f2 = all_files(dir.path() / "out2");
+  EXPECT_EQ(f1.size(), 8u);
+  for (const char* p : {"sprites/spr_pets.png", "sprites/spr_pets.json", "asets/keys/key_1.png", "asets/keys/key_2.png",
+                        "asets/cards/card.json", "asets/cards/card.atlas", "asets/cards/card.png", "art_manifest.tsv"}) {
+    EXPECT_TRUE(f1.count(p)) << p;
+  }
+  for (const auto& [path, bytes] : f1) {
+    ASSERT_TRUE(f2.count(path)) << path;
+    EXPECT_TRUE(bytes == f2[path]) << path << " differs between runs";
+  }
+}
+
+TEST(ArtTool, CacheRedrawsOnlyChangedRecipesAndRemovesStaleOutputs) {
+  ASSERT_FALSE(tool_path().empty());
+  TempDir dir;
+  const fs::path recipes = dir.path() / "recipes", out = dir.path() / "out", cache = dir.path() / "cache";
+  write_file(recipes / "fixture.json", kFixture);
+  ASSERT_EQ(run_tool(recipes, out, cache, 2).exit_code, 0);
+  const std::string before = read_file(out / "asets/keys/key_1.png");
+
+  RunResult again = run_tool(recipes, out, cache, 2);
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.out.find("0 drawn, 4 from cache, 0 files written"), std::string::npos) << again.out;
+
+  // Change one key's colour and drop the other key: one image is redrawn, the dropped file goes away.
+  std::string changed = kFixture;
+  changed.replace(changed.find("[\"1\", \"2\"]"), 10, "[\"1\"]");
+  changed.replace(changed.find("\"tangerine\""), 11, "\"teal\"");
+  write_file(recipes / "fixture.json", changed);
+  RunResult third = run_tool(recipes, out, cache, 2);
+  ASSERT_EQ(third.exit_code, 0) << third.err;
+  EXPECT_NE(third.out.find("1 drawn, 2 from cache"), std::string::npos) << third.out;
+  EXPECT_NE(read_file(out / "asets/keys/key_1.png"), before);
+  EXPECT_FALSE(fs::exists(out / "asets/keys/key_2.png"));
+}
+
+TEST(ArtTool, MalformedRecipesFailWithAMessageNamingTheRecipe) {
+  ASSERT_FALSE(tool_path().empty());
+  struct Case {
+    const char* what;
+    std::string recipe;
+    std::string message;
+  };
+  const std::string head = R"({"images": [{"name": "spr_x", "out": "sprites/spr_x.png", "size": [40, 40], )";
+  const std::vector<Case> cases = {
+      {"broken JSON", "{\"images\": [", "broken.json: not valid JSON"},
+      {"missing size", R"({"images": [{"name": "spr_x", "out": "sprites/spr_x.png", "layers": []}]})",
+       "broken.json: image spr_x: \"size\" must be [width, height]"},
+      {"unknown layer", head + R"("layers": [{"type": "blob"}]}]})", "image spr_x frame 0 layer 0 (blob): unknown layer type"},
+      {"misspelt key", head + R"("layers": [{"type": "circle", "cx": 1, "cy": 1, "radius": 3}]}]})", "unknown key \"radius\""},
+      {"bad colour", head + R"("layers": [{"type": "circle", "cx": 1, "cy": 1, "r": 3, "fill": "mauve"}]}]})",
+       "\"fill\" is not a colour: \"mauve\""},
+      {"unknown variable", head + R"("layers": [{"type": "text", "text": "${nope}", "cx": 1, "cy": 1, "size": 9}]}]})",
+       "unknown variable ${nope}"},
+      {"path escaping the tree", R"({"images": [{"name": "spr_x", "out": "../../evil.png", "size": [4, 4], "layers": []}]})",
+       "\"out\" must be a relative .png path inside the tree"},
+      {"missing glyph", head + R"("layers": [{"type": "emoji", "text": "\u0378", "cx": 20, "cy": 20, "size": 20}]}]})",
+       "no emoji glyph"},
+      {"bad skeleton motion", R"({"skeletons": [{"name": "c", "dir": "asets/c", "duration": 2, "parts": [{"name": "p",
+        "size": [8, 8], "x": 0, "y": 0, "motion": {"wave": 5, "period": 0.7}, "layers": []}]}]})",
+       "the motion's period must divide the skeleton's duration"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.path() / "recipes/broken.json", c.recipe);
+    RunResult r = run_tool(dir.path() / "recipes", dir.path() / "out", dir.path() / "cache", 2);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find("broken.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out/sprites/spr_x.png"));
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "evil.png"));
+  }
+}
+
+// The message senders' postcards: skeleton, atlas and page agree, and the card moves.
+TEST(ArtTree, PostcardsAreCompleteLoopingSkeletons) {
+  for (int id : {2, 3, 5, 6, 8, 12, 14, 18}) {
+    const fs::path stem = kData / "asets/postcards" / ("postcard_" + std::to_string(id));
+    SCOPED_TRACE(stem.string());
+    const json doc = json::parse(read_file(stem.string() + ".json"), nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << "skeleton JSON missing or broken";
+    EXPECT_EQ(doc["skeleton"].value("spine", "").substr(0, 4), "3.8.");
+
+    // Atlas regions by name, and the page's declared size.
+    std::istringstream atlas(read_file(stem.string() + ".atlas"));
+    std::string page_name, line, region;
+    std::getline(atlas, page_name);
+    int page_w = 0, page_h = 0;
+    std::map<std::string, std::pair<int, int>> regions;
+    while (std::getline(atlas, line)) {
+      if (line.rfind("size: ", 0) == 0) std::sscanf(line.c_str(), "size: %d,%d", &page_w, &page_h);
+      if (!line.empty() && line[0] != ' ' && line.find(':') == std::string::npos) region = line;
+      if (line.rfind("  size: ", 0) == 0) std::sscanf(line.c_str(), "  size: %d, %d", &regions[region].first, &regions[region].second);
+    }
+    EXPECT_EQ(page_name, "postcard_" + std::to_string(id) + ".png");
+    Png page = decode(stem.parent_path() / page_name);
+    ASSERT_TRUE(page.ok);
+    EXPECT_EQ(static_cast<int>(page.width), page_w);
+    EXPECT_EQ(static_cast<int>(page.height), page_h);
+
+    std::set<std::string> bones;
+    for (const auto& b : doc["bones"]) {
+      if (b.contains("parent")) {
+        EXPECT_TRUE(bones.count(b["parent"].get<std::string>())) << "parent after child";
+      }
+      bones.insert(b["name"].get<std::string>());
+    }
+    const json& attachments = doc["skins"][0]["attachments"];
+    ASSERT_GT(doc["slots"].size(), 3u);
+    for (const auto& slot : doc["slots"]) {
+      const std::string name = slot["name"], att = slot["attachment"];
+      EXPECT_TRUE(bones.count(slot["bone"].get<std::string>()));
+      ASSERT_TRUE(attachments.contains(name) && attachments[name].contains(att)) << name;
+      ASSERT_TRUE(regions.count(att)) << att << " has no atlas region";
+      EXPECT_EQ(attachments[name][att].value("width", 0), regions[att].first);
+      EXPECT_EQ(attachments[name][att].value("height", 0), regions[att].second);
+    }
+
+    // One looping idle animation whose first and last poses match, with the animal waving.
+    ASSERT_TRUE(doc["animations"].contains("animation"));
+    const json& anim_bones = doc["animations"]["animation"]["bones"];
+    ASSERT_TRUE(anim_bones.contains("animal") && anim_bones["animal"].contains("rotate"));
+    const json& keys = anim_bones["animal"]["rotate"];
+    EXPECT_NEAR(keys.front()["angle"].get<double>(), keys.back()["angle"].get<double>(), 1e-3);
+    double largest = 0;
+    for (const auto& k : keys) largest = std::max(largest, std::abs(k["angle"].get<double>()));
+    EXPECT_GT(largest, 2.0) << "the animal hardly moves";
+    EXPECT_GT(keys.back()["time"].get<double>(), 1.0);
+  }
+}

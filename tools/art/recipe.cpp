@@ -1,0 +1,426 @@
+#include "tools/art/recipe.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace art {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Vars = std::map<std::string, json>;
+
+std::string text_of(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number_integer()) return std::to_string(v.get<long long>());
+  return v.dump();
+}
+
+std::string substitute_text(const std::string& s, const Vars& vars, bool* whole, json* whole_value) {
+  static const std::regex kVar(R"(\$\{([A-Za-z_][A-Za-z0-9_]*)\})");
+  std::smatch m;
+  if (std::regex_match(s, m, kVar)) {
+    auto it = vars.find(m[1].str());
+    if (it != vars.end()) {
+      *whole = true;
+      *whole_value = it->second;
+    }
+    return s;
+  }
+  std::string out;
+  auto begin = s.cbegin();
+  while (std::regex_search(begin, s.cend(), m, kVar)) {
+    out.append(begin, m[0].first);
+    auto it = vars.find(m[1].str());
+    out += it != vars.end() ? text_of(it->second) : m[0].str();
+    begin = m[0].second;
+  }
+  out.append(begin, s.cend());
+  return out;
+}
+
+// Finds any "${...}" left in a value, for the error message.
+std::string leftover_var(const json& v) {
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    auto p = s.find("${");
+    if (p != std::string::npos) return s.substr(p, s.find('}', p) - p + 1);
+  } else if (v.is_structured()) {
+    for (const auto& e : v) {
+      auto r = leftover_var(e);
+      if (!r.empty()) return r;
+    }
+  }
+  return "";
+}
+
+struct Context {
+  std::map<std::string, json> tables;
+  std::map<std::string, json> defs;
+};
+
+// Resolves {"type": "use", "def": name, "with": {...}} entries into the def's layers, recursively.
+json resolve_uses(const json& layers, const Context& ctx, const std::string& where, int depth = 0) {
+  if (depth > 16) throw RecipeError(where + ": \"use\" nests too deeply (a def uses itself?)");
+  if (!layers.is_array()) throw RecipeError(where + ": \"layers\" must be an array");
+  json out = json::array();
+  for (const auto& layer : layers) {
+    if (!layer.is_object()) throw RecipeError(where + ": every layer must be an object");
+    if (layer.value("type", "") == "use") {
+      const std::string def = layer.value("def", "");
+      auto it = ctx.defs.find(def);
+      if (it == ctx.defs.end()) throw RecipeError(where + ": unknown def \"" + def + "\"");
+      Vars with;
+      if (layer.contains("with")) {
+        if (!layer["with"].is_object()) throw RecipeError(where + ": \"with\" must be an object");
+        for (auto& [k, v] : layer["with"].items()) with[k] = v;
+      }
+      json body = resolve_uses(substitute(it->second, with), ctx, where + " > " + def, depth + 1);
+      // A use may place the def like a group.
+      if (layer.contains("x") || layer.contains("y") || layer.contains("scale") || layer.contains("rot") ||
+          layer.contains("opacity") || layer.contains("sx") || layer.contains("sy")) {
+        json g = layer;
+        g.erase("def");
+        g.erase("with");
+        g["type"] = "group";
+        g["layers"] = body;
+        out.push_back(g);
+      } else {
+        for (auto& l : body) out.push_back(l);
+      }
+    } else if (layer.contains("layers")) {
+      json copy = layer;
+      copy["layers"] = resolve_uses(layer["layers"], ctx, where, depth + 1);
+      out.push_back(copy);
+    } else {
+      out.push_back(layer);
+    }
+  }
+  return out;
+}
+
+// Expands a loop spec into one variable set per iteration: {"table": name} walks a table's rows (each
+// row's fields plus "i"); {"count": n} gives "i" = 0..n-1; otherwise every key holds a list and the lists
+// are walked side by side.
+std::vector<Vars> expand_loop(const json& spec, const Context& ctx, const std::string& where) {
+  std::vector<Vars> out;
+  if (spec.is_number_integer()) {
+    for (int i = 0; i < spec.get<int>(); ++i) out.push_back({{"i", i}});
+    return out;
+  }
+  if (!spec.is_object()) throw RecipeError(where + ": a loop must be a count or an object");
+  if (spec.contains("table")) {
+    const std::string name = spec["table"].is_string() ? spec["table"].get<std::string>() : "";
+    auto it = ctx.tables.find(name);
+    if (it == ctx.tables.end()) throw RecipeError(where + ": unknown table \"" + name + "\"");
+    int i = 0;
+    for (const auto& row : it->second) {
+      Vars v{{"i", i++}};
+      if (row.is_object()) {
+        for (auto& [k, val] : row.items()) v[k] = val;
+      } else {
+        v["value"] = row;
+      }
+      out.push_back(std::move(v));
+    }
+    if (spec.contains("only")) {
+      // Keep the rows whose "i" is listed, in the listed order.
+      std::vector<Vars> kept;
+      for (const auto& idx : spec["only"]) {
+        if (!idx.is_number_integer() || idx.get<int>() < 0 || idx.get<size_t>() >= out.size()) {
+          throw RecipeError(where + ": \"only\" names a row the table lacks");
+        }
+        kept.push_back(out[idx.get<size_t>()]);
+      }
+      out = std::move(kept);
+    }
+    return out;
+  }
+  if (spec.contains("count")) {
+    if (!spec["count"].is_number_integer()) throw RecipeError(where + ": \"count\" must be an integer");
+    for (int i = 0; i < spec["count"].get<int>(); ++i) out.push_back({{"i", i}});
+    return out;
+  }
+  size_t n = 0;
+  bool first = true;
+  for (auto& [k, v] : spec.items()) {
+    if (!v.is_array()) throw RecipeError(where + ": loop variable \"" + k + "\" must be a list");
+    if (!first && v.size() != n) throw RecipeError(where + ": loop lists differ in length");
+    n = v.size();
+    first = false;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Vars v{{"i", static_cast<int>(i)}};
+    for (auto& [k, list] : spec.items()) v[k] = list[i];
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+double number_field(const json& obj, const char* key, const std::string& where) {
+  if (!obj.contains(key) || !obj[key].is_number()) {
+    throw RecipeError(where + ": \"" + key + "\" must be a number");
+  }
+  return obj[key].get<double>();
+}
+
+std::pair<int, int> size_field(const json& obj, const std::string& where) {
+  const json& s = obj.contains("size") ? obj["size"] : json();
+  if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() ||
+      s[0].get<int>() <= 0 || s[1].get<int>() <= 0 || s[0].get<int>() > 8192 || s[1].get<int>() > 8192) {
+    throw RecipeError(where + ": \"size\" must be [width, height] in whole pixels (1..8192)");
+  }
+  return {s[0].get<int>(), s[1].get<int>()};
+}
+
+std::string string_field(const json& obj, const char* key, const std::string& where) {
+  if (!obj.contains(key) || !obj[key].is_string() || obj[key].get<std::string>().empty()) {
+    throw RecipeError(where + ": \"" + key + "\" must be a non-empty text");
+  }
+  return obj[key].get<std::string>();
+}
+
+void check_resolved(const json& v, const std::string& where) {
+  auto left = leftover_var(v);
+  if (!left.empty()) throw RecipeError(where + ": unknown variable " + left);
+}
+
+ImageJob make_image(const json& raw, const Vars& vars, const Context& ctx, const std::string& file) {
+  json img = substitute(raw, vars);
+  img.erase("for");
+  std::string where = file + ": image";
+  const std::string name = string_field(img, "name", where);
+  where = file + ": image " + name;
+  ImageJob job;
+  job.recipe = file;
+  job.name = name;
+  check_resolved(img["name"], where);
+  job.out = string_field(img, "out", where);
+  check_resolved(img["out"], where);
+  if (!safe_relative_path(job.out) || job.out.size() < 5 || job.out.substr(job.out.size() - 4) != ".png") {
+    throw RecipeError(where + ": \"out\" must be a relative .png path inside the tree (got \"" + job.out + "\")");
+  }
+  std::tie(job.width, job.height) = size_field(img, where);
+  job.xorigin = job.width / 2.0;
+  job.yorigin = job.height / 2.0;
+  if (img.contains("origin")) {
+    const json& o = img["origin"];
+    if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number()) {
+      throw RecipeError(where + ": \"origin\" must be [x, y]");
+    }
+    job.xorigin = o[0].get<double>();
+    job.yorigin = o[1].get<double>();
+  }
+  job.sidecar = img.value("sidecar", job.out.rfind("sprites/", 0) == 0 || job.out.rfind("fonts/", 0) == 0);
+  if (img.contains("sidecar_extra")) {
+    if (!img["sidecar_extra"].is_object()) throw RecipeError(where + ": \"sidecar_extra\" must be an object");
+    job.sidecar_extra = img["sidecar_extra"];
+  }
+  if (!img.contains("layers")) throw RecipeError(where + ": \"layers\" is missing");
+  std::vector<Vars> frames;
+  if (!img.contains("frames")) {
+    frames.push_back({});
+  } else {
+    frames = expand_loop(img["frames"], ctx, where + " frames");
+  }
+  if (frames.empty()) throw RecipeError(where + ": an image needs at least one frame");
+  job.frames = static_cast<int>(frames.size());
+  for (size_t f = 0; f < frames.size(); ++f) {
+    Vars fv = frames[f];
+    fv["f"] = static_cast<int>(f);
+    json layers = substitute(resolve_uses(substitute(img["layers"], fv), ctx, where), fv);
+    check_resolved(layers, where + " frame " + std::to_string(f));
+    job.frame_layers.push_back(std::move(layers));
+  }
+  return job;
+}
+
+SkeletonJob make_skeleton(const json& raw, const Vars& vars, const Context& ctx, const std::string& file) {
+  json sk = substitute(raw, vars);
+  sk.erase("for");
+  std::string where = file + ": skeleton";
+  SkeletonJob job;
+  job.recipe = file;
+  job.name = string_field(sk, "name", where);
+  where += " " + job.name;
+  job.dir = string_field(sk, "dir", where);
+  if (!safe_relative_path(job.dir) || !safe_relative_path(job.name) || job.name.find('/') != std::string::npos) {
+    throw RecipeError(where + ": \"dir\" and \"name\" must be plain relative names");
+  }
+  if (sk.contains("duration")) job.duration = number_field(sk, "duration", where);
+  if (job.duration <= 0 || job.duration > 60) throw RecipeError(where + ": \"duration\" must be 0..60 seconds");
+  if (sk.contains("events")) {
+    for (const auto& e : sk["events"]) {
+      if (!e.is_string()) throw RecipeError(where + ": \"events\" must be texts");
+      job.events.push_back(e.get<std::string>());
+    }
+  }
+  if (!sk.contains("parts") || !sk["parts"].is_array() || sk["parts"].empty()) {
+    throw RecipeError(where + ": \"parts\" must be a non-empty array");
+  }
+  std::set<std::string> names;
+  for (const auto& p : sk["parts"]) {
+    SkeletonPart part;
+    part.name = string_field(p, "name", where + " part");
+    const std::string pw = where + " part " + part.name;
+    if (!names.insert(part.name).second) throw RecipeError(pw + ": part names must be unique");
+    std::tie(part.width, part.height) = size_field(p, pw);
+    part.x = number_field(p, "x", pw);
+    part.y = number_field(p, "y", pw);
+    part.parent = p.value("parent", "");
+    if (!part.parent.empty() && !names.count(part.parent)) {
+      throw RecipeError(pw + ": parent \"" + part.parent + "\" must be an earlier part");
+    }
+    part.motion = p.value("motion", json::object());
+    if (!p.contains("layers")) throw RecipeError(pw + ": \"layers\" is missing");
+    part.layers = resolve_uses(p["layers"], ctx, pw);
+    check_resolved(part.layers, pw);
+    check_resolved(part.motion, pw);
+    job.parts.push_back(std::move(part));
+  }
+  return job;
+}
+
+SheetJob make_sheet(const json& s, const std::string& file) {
+  std::string where = file + ": sheet";
+  SheetJob job;
+  job.recipe = file;
+  job.name = string_field(s, "name", where);
+  where += " " + job.name;
+  if (!safe_relative_path(job.name) || job.name.find('/') != std::string::npos) {
+    throw RecipeError(where + ": \"name\" must be a plain name");
+  }
+  std::tie(job.width, job.height) = size_field(s, where);
+  job.background = s.value("background", "white");
+  if (!s.contains("place") || !s["place"].is_array()) throw RecipeError(where + ": \"place\" must be an array");
+  job.place = s["place"];
+  return job;
+}
+
+json read_json(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) throw RecipeError(path.filename().string() + ": cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return json::parse(ss.str());
+  } catch (const json::parse_error& e) {
+    throw RecipeError(path.filename().string() + ": not valid JSON: " + e.what());
+  }
+}
+
+}  // namespace
+
+bool safe_relative_path(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  static const std::regex kPlain(R"([A-Za-z0-9_.\-/]+)");
+  if (!std::regex_match(path, kPlain)) return false;
+  std::stringstream ss(path);
+  std::string seg;
+  while (std::getline(ss, seg, '/')) {
+    if (seg.empty() || seg == "." || seg == "..") return false;
+  }
+  return true;
+}
+
+json substitute(const json& value, const Vars& vars) {
+  if (value.is_string()) {
+    bool whole = false;
+    json whole_value;
+    std::string s = substitute_text(value.get<std::string>(), vars, &whole, &whole_value);
+    return whole ? whole_value : json(s);
+  }
+  if (value.is_array()) {
+    json out = json::array();
+    for (const auto& e : value) out.push_back(substitute(e, vars));
+    return out;
+  }
+  if (value.is_object()) {
+    json out = json::object();
+    for (auto& [k, v] : value.items()) out[k] = substitute(v, vars);
+    return out;
+  }
+  return value;
+}
+
+json ImageJob::canonical() const {
+  return {{"name", name},   {"out", out},         {"w", width},
+          {"h", height},    {"frames", frames},   {"origin", {xorigin, yorigin}},
+          {"sidecar", sidecar}, {"extra", sidecar_extra}, {"layers", frame_layers}};
+}
+
+json SkeletonJob::canonical() const {
+  json parts_json = json::array();
+  for (const auto& p : parts) {
+    parts_json.push_back({{"name", p.name}, {"w", p.width}, {"h", p.height}, {"x", p.x}, {"y", p.y},
+                          {"parent", p.parent}, {"motion", p.motion}, {"layers", p.layers}});
+  }
+  return {{"name", name}, {"dir", dir}, {"duration", duration}, {"events", events}, {"parts", parts_json}};
+}
+
+RecipeSet load_recipes(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) throw RecipeError(dir.string() + ": recipe folder not found");
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());  // fixed order, whatever the file system says
+  std::vector<std::pair<std::string, json>> docs;
+  Context ctx;
+  for (const auto& f : files) {
+    const std::string file = f.filename().string();
+    json doc = read_json(f);
+    if (!doc.is_object()) throw RecipeError(file + ": the top level must be an object");
+    for (const char* key : {"tables", "defs"}) {
+      if (!doc.contains(key)) continue;
+      if (!doc[key].is_object()) throw RecipeError(file + ": \"" + key + "\" must be an object");
+      auto& target = std::string(key) == "tables" ? ctx.tables : ctx.defs;
+      for (auto& [k, v] : doc[key].items()) {
+        if (target.count(k)) throw RecipeError(file + ": \"" + k + "\" is defined twice");
+        if (std::string(key) == "tables" && !v.is_array()) throw RecipeError(file + ": table \"" + k + "\" must be an array");
+        target[k] = v;
+      }
+    }
+    docs.emplace_back(file, std::move(doc));
+  }
+  RecipeSet set;
+  std::set<std::string> outs;
+  for (const auto& [file, doc] : docs) {
+    for (const char* key : {"images", "skeletons", "sheets"}) {
+      if (doc.contains(key) && !doc[key].is_array()) throw RecipeError(file + ": \"" + key + "\" must be an array");
+    }
+    for (const auto& raw : doc.value("images", json::array())) {
+      if (!raw.is_object()) throw RecipeError(file + ": every image must be an object");
+      std::vector<Vars> inst = raw.contains("for") ? expand_loop(raw["for"], ctx, file + ": image loop")
+                                                   : std::vector<Vars>{Vars{}};
+      for (const auto& v : inst) {
+        ImageJob job = make_image(raw, v, ctx, file);
+        if (!outs.insert(job.out).second) throw RecipeError(file + ": image " + job.name + ": \"" + job.out + "\" is written twice");
+        set.images.push_back(std::move(job));
+      }
+    }
+    for (const auto& raw : doc.value("skeletons", json::array())) {
+      if (!raw.is_object()) throw RecipeError(file + ": every skeleton must be an object");
+      std::vector<Vars> inst = raw.contains("for") ? expand_loop(raw["for"], ctx, file + ": skeleton loop")
+                                                   : std::vector<Vars>{Vars{}};
+      for (const auto& v : inst) {
+        SkeletonJob job = make_skeleton(raw, v, ctx, file);
+        if (!outs.insert(job.dir + "/" + job.name + ".json").second) {
+          throw RecipeError(file + ": skeleton " + job.name + " is written twice");
+        }
+        set.skeletons.push_back(std::move(job));
+      }
+    }
+    for (const auto& raw : doc.value("sheets", json::array())) {
+      if (!raw.is_object()) throw RecipeError(file + ": every sheet must be an object");
+      set.sheets.push_back(make_sheet(raw, file));
+    }
+  }
+  return set;
+}
+
+}  // namespace art

@@ -1,0 +1,81 @@
+// Recipes: the readable JSON files of data/art, expanded into self-contained jobs.
+//
+// A recipe file holds any of "tables" (rows shared by all files, such as the animals), "defs" (named
+// layer lists reused with "use"), "images", "skeletons" and "sheets". "${var}" in any text is replaced
+// by a loop variable; a text that is exactly one "${var}" takes the variable's value and type.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace art {
+
+using json = nlohmann::json;
+
+// A recipe that cannot be used; the message names the file and the image.
+class RecipeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ImageJob {
+  std::string recipe;          // file name of the recipe, for messages
+  std::string name;            // resource name
+  std::string out;             // path under the output root, ".png"
+  int width = 0, height = 0;   // one frame
+  int frames = 1;
+  double xorigin = 0, yorigin = 0;
+  bool sidecar = false;        // write <out>.json with frames and origin
+  json sidecar_extra = json::object();
+  std::vector<json> frame_layers;  // fully expanded layers, one list per frame
+  json canonical() const;      // everything that decides the bytes written
+};
+
+struct SkeletonPart {
+  std::string name;
+  int width = 0, height = 0;
+  json layers;
+  double x = 0, y = 0;         // attachment centre, skeleton units, y down as in the art
+  json motion;                 // how the part moves in the idle animation
+  std::string parent;          // bone parent part name, "" for the root
+};
+
+struct SkeletonJob {
+  std::string recipe;
+  std::string name;            // skeleton file stem, e.g. postcard_2
+  std::string dir;             // folder under the output root
+  double duration = 4;
+  std::vector<std::string> events;  // events fired at the start of the loop
+  std::vector<SkeletonPart> parts;  // draw order, back to front
+  json canonical() const;
+};
+
+struct SheetJob {
+  std::string recipe;
+  std::string name;
+  int width = 0, height = 0;
+  std::string background;      // colour behind everything
+  json place;                  // [{"image": path, "frame": n, "x", "y", "scale", "opacity"}]
+};
+
+struct RecipeSet {
+  std::vector<ImageJob> images;
+  std::vector<SkeletonJob> skeletons;
+  std::vector<SheetJob> sheets;
+};
+
+// Loads every *.json of a folder in name order. Throws RecipeError on the first bad recipe.
+RecipeSet load_recipes(const std::filesystem::path& dir);
+
+// Replaces "${var}" occurrences throughout a JSON value. Unknown variables are left as they are.
+json substitute(const json& value, const std::map<std::string, json>& vars);
+
+// True when a relative output path stays inside the output root and uses plain characters only.
+bool safe_relative_path(const std::string& path);
+
+}  // namespace art
