@@ -3,6 +3,7 @@
 //
 //   dindolo_sound --source REPO --data OUT --packs OUT --cache DIR [--jobs N] [--only TEXT]
 //
+// --only makes just the sounds whose name contains TEXT (and packs of only those), into a tree of its own.
 // Each sound is cached under a hash of everything that shapes it, so a second run only copies.
 #include <atomic>
 #include <chrono>
@@ -34,7 +35,7 @@ using namespace snd;
 namespace {
 
 // Bump when the synthesis or the normalisation changes, so cached sounds are made again.
-const char* kGeneratorVersion = "dindolo_sound 1";
+const char* kGeneratorVersion = "dindolo_sound 3";
 const double kEffectLufs = -16, kVoiceLufs = -16, kMusicLufs = -18, kCeilingDb = -1.0;
 const double kMinSpeechSeconds = 0.25;
 
@@ -231,10 +232,7 @@ std::vector<Job> plan(const Options& opt) {
   for (const auto& p : english) english_by_name[p.name] = &p;
   for (const auto& lang : languages()) {
     fs::path table = phrase_dir / (lang.code + ".tsv");
-    if (!fs::exists(table)) {
-      std::cerr << "dindolo_sound: warning: no phrase table for " << lang.code << ", so no voices\n";
-      continue;
-    }
+    if (!fs::exists(table)) throw std::runtime_error("no phrase table for " + lang.code);
     std::vector<Phrase> phrases;
     try {
       phrases = lang.code == "en" ? english : parse_phrases(read_text(table));
@@ -399,14 +397,15 @@ int run(const Options& opt) {
     std::cerr << "dindolo_sound: " << failures << " sound(s) failed\n";
     return 1;
   }
+  fs::create_directories(opt.packs);
   if (opt.only.empty()) {
-    fs::create_directories(opt.packs);
     for (const auto& [code, entries] : packs) write_pack((opt.packs / (code + ".zip")).string(), entries);
     std::sort(rows.begin(), rows.end());
     std::string table = "path\tintegrated_lufs\tsample_peak_dbfs\tspeech_s\ttarget_lufs\tlength_s\n";
     for (const auto& r : rows) table += r + "\n";
     write_if_changed(opt.data / "loudness.tsv", table);
   } else {
+    // A partial run (for checks and experiments) writes partial packs: point it at its own tree.
     for (const auto& [code, entries] : packs) write_pack((opt.packs / (code + ".zip")).string(), entries);
   }
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -3,6 +3,7 @@
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
@@ -37,7 +38,15 @@ Speaker::~Speaker() {
 std::vector<float> Speaker::say(const Language& language, const std::string& text) {
   if (espeak_ng_SetVoiceByName(language.voice.c_str()) != ENS_OK)
     throw std::runtime_error("no speech voice " + language.voice);
-  espeak_ng_SetParameter(espeakRATE, language.rate, 0);
+  // A lone word ("Tea!") is drawn out a little, the way one says it to a toddler.
+  int words = 0;
+  bool in_word = false;
+  for (unsigned char c : text) {
+    bool letter = std::isalnum(c) || c >= 0x80 || c == '\'';
+    if (letter && !in_word) ++words;
+    in_word = letter;
+  }
+  espeak_ng_SetParameter(espeakRATE, words <= 1 ? language.rate * 3 / 5 : language.rate, 0);
   espeak_ng_SetParameter(espeakPITCH, language.pitch, 0);
   espeak_ng_SetParameter(espeakRANGE, 70, 0);
   espeak_ng_SetParameter(espeakWORDGAP, 1, 0);
