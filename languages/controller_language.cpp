@@ -148,7 +148,7 @@ void controller_language::download() {
   const std::string code = lang::language_to_load();
   const std::string answer = lang::voice_packs().download(code);
   auto r = nlohmann::json::parse(answer, nullptr, false);
-  const std::string what = r.is_object() ? r.value("r", std::string()) : std::string();
+  const std::string what = lang::text_of(r, "r");
   if (what == "ready") {
     raise(2);
   } else if (what == "start") {
@@ -170,9 +170,9 @@ void controller_language::download() {
 }
 
 void controller_language::on_async(const eng::AsyncEvent& e) {
-  if (!e.data.is_object() || e.data.value("id", std::string()) != "remote_assets") return;
+  if (lang::text_of(e.data, "id") != "remote_assets") return;
   if (!loading) return;  // a late word about a download this screen no longer waits for
-  const std::string status = e.data.value("status", std::string());
+  const std::string status = lang::text_of(e.data, "status");
   if (status == "download") {
     if (e.data.contains("total_size")) pr_max = number_of(e.data["total_size"]);
     if (e.data.contains("downloaded_size")) pr_cur = number_of(e.data["downloaded_size"]);

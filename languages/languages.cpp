@@ -48,9 +48,14 @@ std::vector<std::string> list_order(const std::vector<std::string>& installed, c
   return list;
 }
 
+std::string text_of(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) return "";
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
 bool is_ready(const std::string& answer) {
-  auto j = nlohmann::json::parse(answer, nullptr, false);
-  return j.is_object() && j.value("r", std::string()) == "ready";
+  return text_of(nlohmann::json::parse(answer, nullptr, false), "r") == "ready";
 }
 
 std::vector<std::string> installed_languages() {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace lang {
 
 // The language screen's base order.
@@ -15,6 +17,9 @@ bool is_known(std::string_view code);
 // front when it is one of the twenty. `locale_found` says whether it was.
 std::vector<std::string> list_order(const std::vector<std::string>& installed, const std::string& locale,
                                     bool* locale_found = nullptr);
+
+// A text member of a service answer or event, "" when it is missing or not a text.
+std::string text_of(const nlohmann::json& object, const char* key);
 
 // The voice-pack service's answer for an installed pack.
 bool is_ready(const std::string& answer);
