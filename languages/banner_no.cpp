@@ -115,6 +115,7 @@ void open_connection_banner(eng::World& world, const std::string& code) {
   banner.init = true;
   if (global.sound_manager) {
     global.sound_manager->_stop_all();
-    global.sound_manager->play_file_snd(lang::download_error_voice(code), true);
+    global.sound_manager->play_file_snd(lang::download_error_voice(code.empty() ? global.current_mod : code),
+                                        true);
   }
 }

@@ -10,6 +10,7 @@
 #include "core/analytics.h"
 #include "core/art.h"
 #include "core/global.h"
+#include "core/platform.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
@@ -62,7 +63,7 @@ void captcha_close::on_create() {
 }
 
 void checker::on_create() {
-  send_event("Panel", R"({"captcha":"open"})");
+  game::analytics_report("Panel", R"({"captcha":"open"})");
   send_session_event("parent_corner", "captcha", "enter");
   auto& random = engine().random();
   a = static_cast<int>(random.irandom(0, 20));
@@ -114,11 +115,11 @@ void checker::on_press_anywhere() {
   if (int cell = cell_at(px, py); cell >= 0) {
     snd("snd_click");
     if (answers[static_cast<size_t>(cell)] == c) {
-      send_event("Panel", R"({"captcha":"seccess"})");
+      game::analytics_report("Panel", R"({"captcha":"seccess"})");
       send_session_event("parent_corner", "captcha", "solve_right");
       if (auto* button = world().find<ch_lang>(opener)) button->raise(0);
     } else {
-      send_event("Panel", R"({"captcha":"fail"})");
+      game::analytics_report("Panel", R"({"captcha":"fail"})");
     }
     close_soon();
     return;
