@@ -70,7 +70,9 @@ void btn_language::on_draw() {
   const bool online = controller ? controller->is_network_connected : false;
   if (!online && !ready_to_use) {
     lang::draw_grey(picture, frame, static_cast<float>(x), static_cast<float>(y), style);
-    b->draw_image(lang::sprite("spr_no_wifi"), 0, static_cast<float>(x), static_cast<float>(y),
+    // Over the flag, so the language's own name stays readable.
+    const double flag_x = x - 50 * image_xscale;
+    b->draw_image(lang::sprite("spr_no_wifi"), 0, static_cast<float>(flag_x), static_cast<float>(y),
                   {static_cast<float>(0.45 * image_xscale), static_cast<float>(0.45 * image_xscale)});
   } else {
     draw_self();
