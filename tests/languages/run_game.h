@@ -53,7 +53,7 @@ class GameRun {
   }
   ~GameRun() {
     std::error_code ec;
-    fs::remove_all(dir_, ec);
+    if (!std::getenv("DINDOLO_KEEP_RUNS")) fs::remove_all(dir_, ec);
   }
   const fs::path& dir() const { return dir_; }
   fs::path save() const { return dir_ / "save"; }
