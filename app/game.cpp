@@ -12,8 +12,33 @@
 #include "engine/app/engine.h"
 #include "engine/audio/audio.h"
 #include "engine/io/log.h"
+#include "engine/services/services.h"
 
-Game::Game(eng::Engine& engine) : engine_(engine) {
+namespace {
+std::unique_ptr<eng::services::Services> desktop_services(eng::Engine& engine) {
+  const auto& o = engine.options();
+  eng::services::ServiceOptions so;
+  so.save_root = engine.files().save_dir();
+  so.pack_source = o.pack_source;
+  so.network = o.network;
+  so.remote_config = o.remote_config;
+  so.device.language = o.device_language;
+  so.device.platform = o.platform;
+  if (!o.build_config.empty()) so.device.build_config = o.build_config;
+  so.desktop_popups = !o.headless;
+  return eng::services::make_desktop_services(so);
+}
+
+eng::services::LocalTime game_time(eng::Engine& engine) {
+  auto t = engine.clock().local();
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+}  // namespace
+
+Game::Game(eng::Engine& engine) : Game(engine, desktop_services(engine)) {}
+
+Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> services)
+    : engine_(engine), services_(std::move(services)) {
   const auto& o = engine.options();
   if (auto p = game::platform_from_name(o.platform)) {
     game::set_platform(*p);
@@ -31,19 +56,53 @@ Game::Game(eng::Engine& engine) : engine_(engine) {
   } else if (!audio_->open_device()) {
     eng::log_line("no audio device: the game runs silent");
   }
-  engine.on_pause_changed([this](bool paused) { audio_->set_master_paused(paused); });
 
-  game::attach(&engine, audio_.get());
+  auto& s = *services_;
+  game::bind_services({
+      [&s](const std::string& name, const std::optional<std::string>& params) {
+        if (params) {
+          s.analytics->report(name, *params);
+        } else {
+          s.analytics->report(name);
+        }
+      },
+      [&s](const std::string& defaults) { s.remote_config->init(defaults); },
+      [&s](const std::string& key) { return s.remote_config->number(key); },
+      [&s](bool on) { s.device->set_power_saving(on); },
+  });
+  s.device->set_window_size({engine.window_width(), engine.window_height()});
+  s.device->set_display_size({engine.window_width(), engine.window_height()});
+
+  // The services answer once per frame; their results reach the entities as asynchronous events.
+  engine.add_async_poller([this, &engine] {
+    services_->poll(game_time(engine));
+    for (auto& ev : services_->events.drain()) engine.post_async({eng::services::to_string(ev.kind), ev.map});
+  });
+  engine.on_script_network([this](bool on) { services_->set_network(on); });
+  engine.on_script_notification([&engine](const nlohmann::json& n) {
+    engine.post_async({eng::services::to_string(eng::services::AsyncKind::Notification), n});
+  });
+  engine.on_pause_changed([this](bool paused) {
+    audio_->set_master_paused(paused);
+    services_->device->set_paused(paused);
+  });
+  engine.on_display_resized([this](int w, int h) {
+    services_->device->set_window_size({w, h});
+    services_->device->set_display_size({w, h});
+    refit_view();
+  });
+
+  game::attach(&engine, audio_.get(), services_.get());
   install_startup(engine.world());
 
   engine.add_hook(eng::Phase::before_begin_step, [] {
     if (auto* poller = multy::current()) poller->poll();
   });
-  engine.on_display_resized([](int, int) { refit_view(); });
   engine.set_state_dumper([] { return global_json(global); });
 }
 
 Game::~Game() {
-  game::attach(nullptr, nullptr);
+  game::bind_services({});
+  game::attach(nullptr, nullptr, nullptr);
   audio_->close_device();
 }

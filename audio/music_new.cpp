@@ -9,7 +9,6 @@
 DINDOLO_KIND(music_new, "music_new");
 
 void music_new::on_create() {
-  persistent = true;
   global.sound_manager = std::make_unique<SoundManager>();
   global.sound_manager->_init();
 }

@@ -4,6 +4,8 @@
 
 class music_new : public eng::Entity {
  public:
+  // Lives for the whole run.
+  music_new() { persistent = true; }
   void on_create() override;
   void on_scene_end() override;
 };

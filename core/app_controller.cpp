@@ -15,7 +15,6 @@
 DINDOLO_KIND(app_controller, "app_controller");
 
 void app_controller::on_create() {
-  persistent = true;
   setup_view();
   global.scale = 1;
   game::set_power_saving(false);

@@ -5,6 +5,8 @@
 
 class app_controller : public eng::Entity {
  public:
+  // Lives for the whole run.
+  app_controller() { persistent = true; }
   void on_create() override;
   void on_timer(int n) override;
   void on_scene_start() override;

@@ -13,6 +13,7 @@
 #include "core/seams.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
+#include "engine/gfx/batcher.h"
 #include "engine/gfx/image.h"
 #include "engine/io/log.h"
 
@@ -192,4 +193,17 @@ bool art_hit_exact(const eng::Entity& e, double px, double py) {
                                static_cast<float>(e.image_xscale), static_cast<float>(e.image_yscale),
                                static_cast<float>(e.image_angle), static_cast<float>(px),
                                static_cast<float>(py));
+}
+
+void draw_sprite_mode(const eng::Art& image, int frame, double x, double y, double xscale, double yscale,
+                      double angle, int colour, double alpha) {
+  auto* batcher = game::has_engine() ? game::engine().batcher() : nullptr;
+  if (!batcher || image.kind != eng::Art::Kind::image) return;
+  eng::gfx::SpriteStyle style;
+  style.xscale = static_cast<float>(xscale);
+  style.yscale = static_cast<float>(yscale);
+  style.angle = static_cast<float>(angle);
+  style.tint = eng::gfx::Color::from_int(static_cast<uint32_t>(colour));
+  style.alpha = static_cast<float>(alpha);
+  batcher->draw_image(image.picture, frame, static_cast<float>(x), static_cast<float>(y), style);
 }

@@ -35,6 +35,10 @@ ArtSize art_size(const eng::Entity& e);
 bool art_bbox_hit(const eng::Entity& e, double x, double y);
 bool art_hit_exact(const eng::Entity& e, double x, double y);
 
+// A plain draw of one frame of an image with a transform, tint (24-bit, red low) and opacity.
+void draw_sprite_mode(const eng::Art& image, int frame, double x, double y, double xscale, double yscale,
+                      double angle, int colour, double alpha);
+
 // The entity kind that frees the run-time art at the end of the scene it is placed in.
 class clean_resource_entity : public eng::Entity {
  public:

@@ -10,6 +10,7 @@ namespace game {
 namespace {
 eng::Engine* g_engine = nullptr;
 eng::audio::Audio* g_audio = nullptr;
+eng::services::Services* g_services = nullptr;
 
 [[noreturn]] void missing(const char* what) {
   eng::log_line(std::string("the game was used before its ") + what + " was attached");
@@ -17,9 +18,14 @@ eng::audio::Audio* g_audio = nullptr;
 }
 }  // namespace
 
-void attach(eng::Engine* engine, eng::audio::Audio* audio) {
+void attach(eng::Engine* engine, eng::audio::Audio* audio, eng::services::Services* services) {
   g_engine = engine;
   g_audio = audio;
+  g_services = services;
+}
+
+eng::services::Services* services() {
+  return g_services;
 }
 
 bool has_engine() {

@@ -7,6 +7,9 @@ class Input;
 namespace audio {
 class Audio;
 }
+namespace services {
+struct Services;
+}
 }  // namespace eng
 
 namespace game {
@@ -17,7 +20,9 @@ eng::Input& input();
 eng::audio::Audio& audio();
 bool has_engine();
 bool has_audio();
+// The platform services (voice packs, notifications, device, ...); null in tests that run without them.
+eng::services::Services* services();
 
-void attach(eng::Engine* engine, eng::audio::Audio* audio);
+void attach(eng::Engine* engine, eng::audio::Audio* audio, eng::services::Services* services = nullptr);
 
 }  // namespace game

@@ -1,11 +1,17 @@
 #include "core/helpers.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "core/files.h"
+#include "core/game.h"
+#include "core/platform.h"
+#include "engine/app/engine.h"
 #include "engine/io/log.h"
 
 double f_real(std::string_view text) {
@@ -68,4 +74,18 @@ void f_write_file(const std::string& path, const std::string& value) {
 
 void f_write_file(const std::string& path, double value) {
   f_write_file(path, num_text(value));
+}
+
+void show_messag(const std::string& text) {
+  eng::log_line(text);
+  if (game::platform() != game::Platform::desktop || !game::has_engine() || game::engine().options().headless)
+    return;
+  // SDL's message box waits for its button; on its own thread the frame loop keeps running.
+  std::thread([text] {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Dindolo", text.c_str(), nullptr);
+  }).detach();
+}
+
+void event(eng::Entity& self, int callback_kind, int number) {
+  if (callback_kind == kUserEventCallback && number >= 0 && number < eng::kUserEventCount) self.raise(number);
 }

@@ -64,3 +64,11 @@ void f_write_file(const std::string& path, double value);
 
 // A message for the developer: a message box on a desktop window, the debug log everywhere.
 void show_messag(const std::string& text);
+
+namespace eng {
+class Entity;
+}  // namespace eng
+
+// Runs one of the entity's own callbacks at once; kind 0 is the user events (0..15).
+inline constexpr int kUserEventCallback = 0;
+void event(eng::Entity& self, int callback_kind, int number);

@@ -31,7 +31,6 @@ void save_discovered(const std::set<std::string>& names) {
 }
 
 void log_reporter::on_create() {
-  persistent = true;
   g = 0;
   countdown = kCountEvery;
   discovered = load_discovered();

@@ -7,6 +7,8 @@
 
 class log_reporter : public eng::Entity {
  public:
+  // Lives for the whole run.
+  log_reporter() { persistent = true; }
   long g = 0;  // frames of play in this run
   std::set<std::string> discovered;
   int countdown = 0;

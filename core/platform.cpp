@@ -1,7 +1,5 @@
 #include "core/platform.h"
 
-#include <SDL.h>
-
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 
@@ -9,7 +7,7 @@ namespace game {
 namespace {
 Platform g_platform = Platform::desktop;
 PlatformServices g_services;
-bool g_power_saving = true;
+std::optional<bool> g_power_saving;  // unknown until the game first sets it
 }  // namespace
 
 Platform platform() {
@@ -28,6 +26,7 @@ std::optional<Platform> platform_from_name(const std::string& name) {
 
 void bind_services(PlatformServices services) {
   g_services = std::move(services);
+  g_power_saving.reset();
 }
 
 void analytics_report(const std::string& name, const std::optional<std::string>& params) {
@@ -39,19 +38,14 @@ void analytics_report(const std::string& name, const std::optional<std::string>&
 }
 
 void set_power_saving(bool on) {
-  if (on == g_power_saving) return;
+  if (g_power_saving == on) return;
   g_power_saving = on;
-  // The desktop's screensaver stands for the phone's screen lock.
-  if (on) {
-    SDL_EnableScreenSaver();
-  } else {
-    SDL_DisableScreenSaver();
-  }
+  if (g_services.power_saving) g_services.power_saving(on);
   eng::log_line(on ? "power saving on" : "power saving off");
 }
 
 bool power_saving() {
-  return g_power_saving;
+  return g_power_saving.value_or(true);
 }
 
 void remote_config_init(const std::string& defaults) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the game needs from the platform it runs on: which build this is, the device's power saving,
-// the analytics and remote-configuration services. The start-up wiring binds the services; unbound,
-// reports still reach the headless runner's records and remote values are absent.
+// the analytics and remote-configuration services. The start-up wiring binds the services; unbound
+// (tests of single rooms), reports still reach the headless runner's records, remote values are absent
+// and power saving is only remembered.
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@ struct PlatformServices {
   std::function<void(const std::string&, const std::optional<std::string>&)> report;
   std::function<void(const std::string&)> remote_init;
   std::function<std::optional<double>(const std::string&)> remote_number;
+  std::function<void(bool)> power_saving;
 };
 void bind_services(PlatformServices services);
 

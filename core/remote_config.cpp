@@ -11,7 +11,6 @@
 DINDOLO_KIND(remote_config, "remote_config");
 
 void remote_config::on_create() {
-  persistent = true;
   global.random_mode = 0;
   game::remote_config_init("random_mod;0");
   set_timer(4, 1);

@@ -4,6 +4,8 @@
 
 class remote_config : public eng::Entity {
  public:
+  // Lives for the whole run.
+  remote_config() { persistent = true; }
   void on_create() override;
   void on_timer(int n) override;
   void on_async(const eng::AsyncEvent& ev) override;

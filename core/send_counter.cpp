@@ -11,7 +11,6 @@
 DINDOLO_KIND(send_counter, "send_counter");
 
 void send_counter::on_create() {
-  persistent = true;
   set_timer_seconds(0, 10);
 }
 

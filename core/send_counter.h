@@ -4,6 +4,8 @@
 
 class send_counter : public eng::Entity {
  public:
+  // Lives for the whole run.
+  send_counter() { persistent = true; }
   void on_create() override;
   void on_timer(int n) override;
 };

@@ -28,10 +28,6 @@ double mdy(int device) {
   return game::input().y(device);
 }
 
-void multy::on_create() {
-  persistent = true;
-}
-
 multy* multy::current() {
   return game::world().first<multy>();
 }

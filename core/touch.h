@@ -24,12 +24,13 @@ class multitouchable : public mtObj {};
 
 class multy : public eng::Entity {
  public:
+  // Lives for the whole run.
+  multy() { persistent = true; }
   bool enable = true;
   bool mt_singleMode = true;
   long clk_cnt = 0;
   std::array<bool, 5> pressed{}, released{};
 
-  void on_create() override;
   // Runs before every other begin-step of the frame.
   void poll();
   // The poller of the run, if there is one.

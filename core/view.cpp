@@ -29,8 +29,12 @@ std::pair<int, int> display_size() {
 }  // namespace
 
 void setup_view() {
-  auto& w = game::world();
   auto [dw, dh] = display_size();
+  setup_view(dw, dh);
+}
+
+void setup_view(int dw, int dh) {
+  auto& w = game::world();
   auto fit = fit_view(dw, dh, w.scene_width(), w.scene_height());
   if (!fit) {
     report_invalid_display(dw, dh);

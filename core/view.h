@@ -7,6 +7,8 @@
 
 // The whole design area visible and centred (main, the games, the dances, the language screen).
 void setup_view();
+// The same for a display of this many pixels (the platform may report 0 x 0 while it rotates).
+void setup_view(int display_w, int display_h);
 // The letterboxed fitting of the remaining scenes; false when the screen is not tall enough for bands
 // (the caller then uses the background's legacy view).
 bool fitToScreen();

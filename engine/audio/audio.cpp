@@ -145,11 +145,7 @@ void Audio::stop_slot(uint32_t slot, bool record) {
   VoiceSlot& s = slots_[slot];
   if (!s.used) return;
   if (record) eng::records::sound_stopped(s.data->name);
-  Command c;
-  c.op = Op::Stop;
-  c.slot = slot;
-  c.gen = s.gen;
-  send(c);
+  send(voice_command(Op::Stop, s));
   retire(s.data, seq_);
   retire(s.cursor, seq_);
   release_slot(slot);
@@ -390,10 +386,7 @@ Voice Audio::play(Sound sound, int priority, bool loop, float gain) {
   s.paused = false;
   s.gain = gain;
   s.pending_pos = 0;
-  Command c;
-  c.op = Op::Play;
-  c.slot = slot;
-  c.gen = s.gen;
+  Command c = voice_command(Op::Play, s);
   c.samples = data->samples.empty() ? nullptr : data->samples.data();
   c.cursor = cursor.get();
   c.channels = data->channels;
@@ -434,26 +427,26 @@ bool Audio::is_playing(Sound sound) {
                      [&](const VoiceSlot& s) { return s.used && s.sound == sound.id; });
 }
 
-void Audio::pause(Voice voice) {
-  VoiceSlot* s = slot_of(voice);
-  if (!s || s->paused) return;
-  s->paused = true;
+Command Audio::voice_command(Op op, const VoiceSlot& s) const {
   Command c;
-  c.op = Op::Pause;
-  c.slot = static_cast<uint32_t>(s - slots_.data());
-  c.gen = s->gen;
-  send(c);
+  c.op = op;
+  c.slot = static_cast<uint32_t>(&s - slots_.data());
+  c.gen = s.gen;
+  return c;
 }
 
-void Audio::resume(Voice voice) {
+void Audio::set_paused(Voice voice, bool paused) {
   VoiceSlot* s = slot_of(voice);
-  if (!s || !s->paused) return;
-  s->paused = false;
-  Command c;
-  c.op = Op::Resume;
-  c.slot = static_cast<uint32_t>(s - slots_.data());
-  c.gen = s->gen;
-  send(c);
+  if (!s || s->paused == paused) return;
+  s->paused = paused;
+  send(voice_command(paused ? Op::Pause : Op::Resume, *s));
+}
+
+void Audio::pause(Voice voice) {
+  set_paused(voice, true);
+}
+void Audio::resume(Voice voice) {
+  set_paused(voice, false);
 }
 
 bool Audio::is_paused(Voice voice) {
@@ -465,10 +458,7 @@ void Audio::set_gain(Voice voice, float gain, double fade_seconds) {
   VoiceSlot* s = slot_of(voice);
   if (!s || !std::isfinite(gain)) return;
   s->gain = std::max(0.0f, gain);
-  Command c;
-  c.op = Op::Gain;
-  c.slot = static_cast<uint32_t>(s - slots_.data());
-  c.gen = s->gen;
+  Command c = voice_command(Op::Gain, *s);
   c.gain = s->gain;
   c.ramp = seconds_to_frames(fade_seconds);
   send(c);
@@ -497,10 +487,7 @@ void Audio::set_position(Voice voice, double seconds) {
     cursor = StreamCursor::open(*s->data->stream, pos, frames, s->loop);
     if (!cursor) return;
   }
-  Command c;
-  c.op = Op::Seek;
-  c.slot = static_cast<uint32_t>(s - slots_.data());
-  c.gen = s->gen;
+  Command c = voice_command(Op::Seek, *s);
   c.pos = pos;
   c.cursor = cursor.get();
   if (cursor) feed(cursor);

@@ -164,6 +164,8 @@ class Audio {
   };
 
   void send(Command c);
+  Command voice_command(Op op, const VoiceSlot& s) const;
+  void set_paused(Voice voice, bool paused);
   void service();
   void retire(std::shared_ptr<void> keep, uint64_t seq);
   void feed(const std::shared_ptr<StreamCursor>& cursor);

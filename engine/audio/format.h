@@ -42,4 +42,8 @@ bool ogg_tail_complete(std::span<const std::byte> tail);
 
 std::optional<std::vector<std::byte>> read_file_bytes(const std::string& path);
 
+// Writers for dumps of the mixed output and for tools: 16-bit PCM WAV, and Ogg Vorbis at quality q.
+std::vector<std::byte> encode_wav16(std::span<const float> interleaved, int channels, int rate);
+std::vector<std::byte> encode_ogg(std::span<const float> interleaved, int channels, int rate, float q = 0.5f);
+
 }  // namespace eng::audio

@@ -115,7 +115,6 @@ std::unique_ptr<StreamCursor> StreamCursor::open(const StreamInfo& info, int64_t
     }
   }
   c->in_buf_.resize(static_cast<size_t>(kInFrames * info.channels));
-  c->scratch_.resize(static_cast<size_t>(kInFrames * info.channels));
   c->ring_.resize(static_cast<size_t>(kRingFrames * info.channels));
   if (!c->restart_at(std::clamp<int64_t>(start, 0, c->cycle_))) return nullptr;
   // Enough decoded up front that the first mix has sound even before the feeder runs.
@@ -226,14 +225,9 @@ int64_t StreamCursor::generate(float* dst, int64_t n) {
 void StreamCursor::fill() {
   int64_t w = written_.load(std::memory_order_relaxed);
   while (!finished_) {
+    // Frames sit at their absolute index, so after an underrun (read ahead of written) the ones the
+    // mixer already passed land in slots it will not read, and the timeline stays where it should.
     int64_t r = read_.load(std::memory_order_acquire);
-    if (w < r) {
-      // The mixer read past us (underrun): throw away the frames it already played as silence.
-      int64_t skip = std::min<int64_t>(r - w, kInFrames);
-      w += generate(scratch_.data(), skip);
-      written_.store(w, std::memory_order_release);
-      continue;
-    }
     int64_t free = kRingFrames - (w - r);
     if (free <= 0) break;
     int64_t idx = w % kRingFrames;

@@ -47,8 +47,8 @@ class StreamCursor {
     int64_t nb = 0;
   };
   Runs peek(int64_t n) const;
-  // Advances the read position by n even past what was written: the producer then skips ahead, so a
-  // late feeder costs a gap but never shifts the cursor against the others of its group.
+  // Advances the read position by n even past what was written: a late feeder costs a gap but never
+  // shifts the cursor against the others of its group.
   void consume(int64_t n);
 
   static constexpr int64_t kRingFrames = 16384;
@@ -74,7 +74,6 @@ class StreamCursor {
   bool source_eof_ = false;
   std::vector<float> in_buf_;
   int64_t in_off_ = 0, in_count_ = 0;
-  std::vector<float> scratch_;
 
   std::vector<float> ring_;
   alignas(64) std::atomic<int64_t> written_{0};

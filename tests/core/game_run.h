@@ -2,6 +2,10 @@
 // The whole game in the test's process: engine, off-screen display, headless audio and the game's
 // wiring over a fresh save area and data tree. Scenes are defined by the test; input is fed at the
 // start of chosen frames; reports and sounds are captured as the headless runner writes them.
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,10 +24,28 @@
 #include "engine/gfx/png.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
+#include "engine/services/services.h"
+
+// The application-wide entities, app_controller first, as the game's own main layout has them.
+inline nlohmann::json main_entities() {
+  return {{{"kind", "app_controller"}}, {{"kind", "music_new"}}, {{"kind", "multy"}},
+          {{"kind", "send_counter"}},   {{"kind", "log"}},       {{"kind", "power_save"}}};
+}
+
+// Sanitizer builds: keep the GL driver mapped after SDL lets it go, so the leak report can name (and
+// tests/lsan.supp suppress) the driver's own one-off allocations, as the game binary does.
+inline void pin_gl_driver() {
+#if defined(__SANITIZE_ADDRESS__)
+  for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLESv2.so.2", "libglapi.so.0",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+#endif
+}
 
 class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    pin_gl_driver();
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root = std::filesystem::temp_directory_path() /
            ("dindolo_run_" + std::string(info->test_suite_name()) + "_" + info->name());
@@ -62,7 +84,11 @@ class GameRun : public ::testing::Test {
     ASSERT_TRUE(screen) << error;
     engine = std::make_unique<eng::Engine>(o);
     engine->attach_screen(std::move(screen));
-    game = std::make_unique<Game>(*engine);
+    eng::services::Device::Settings device;
+    device.platform = o.platform;
+    auto recording = eng::services::make_recording_services(device);
+    svc = recording.get();
+    game = std::make_unique<Game>(*engine, std::move(recording));
     engine->add_hook(eng::Phase::frame_start, [this] {
       auto it = actions.find(engine->frame());
       if (it != actions.end())
@@ -135,6 +161,7 @@ class GameRun : public ::testing::Test {
   std::filesystem::path root;
   std::unique_ptr<eng::Engine> engine;
   std::unique_ptr<Game> game;
+  eng::services::RecordingServices* svc = nullptr;
   std::map<long, std::vector<std::function<void()>>> actions;
   std::vector<nlohmann::json> events, sounds, scenes, misses;
   std::vector<std::string> log;

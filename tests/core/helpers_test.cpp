@@ -8,6 +8,8 @@
 
 #include "core/array1.h"
 #include "core/files.h"
+#include "engine/app/engine.h"
+#include "engine/io/log.h"
 #include "tests/core/fixture.h"
 
 namespace {
@@ -139,6 +141,35 @@ TEST_F(TextFiles, PathsNeverLeaveTheSaveArea) {
   save_file("a.txt", "x");
   EXPECT_FALSE(game::files::exists("../save/a.txt"));
   EXPECT_TRUE(game::files::exists("a.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+struct counts_events : eng::Entity {
+  std::vector<int> raised;
+  void on_user_event(int n) override { raised.push_back(n); }
+};
+
+using EntityHelpers = GameFixture;
+
+TEST_F(EntityHelpers, EventRunsTheEntitysOwnUserEvent) {
+  auto& e = engine->world().create<counts_events>(0, 0);
+  event(e, kUserEventCallback, 3);
+  event(e, kUserEventCallback, 16);
+  event(e, 5, 1);
+  EXPECT_EQ(e.raised, (std::vector<int>{3}));
+}
+
+TEST_F(EntityHelpers, MessagesReachTheDebugLogHeadless) {
+  std::vector<std::string> lines;
+  eng::set_log_to_stderr(false);
+  eng::set_log_sink([&](std::string_view t) { lines.emplace_back(t); });
+  show_messag("Ошибка сети! -1");
+  eng::set_log_sink(nullptr);
+  eng::set_log_to_stderr(true);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Ошибка сети! -1"}));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "tests/engine/audio/fixtures.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <random>
+
+#include "engine/audio/format.h"
 
 namespace eng::audio::test {
 namespace {
@@ -21,13 +21,6 @@ void put32(std::vector<std::byte>& b, uint32_t v) {
 void put_tag(std::vector<std::byte>& b, const char* tag) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::byte>(tag[i]));
 }
-void put_page(std::vector<std::byte>& out, const ogg_page& page) {
-  auto* h = reinterpret_cast<const std::byte*>(page.header);
-  auto* d = reinterpret_cast<const std::byte*>(page.body);
-  out.insert(out.end(), h, h + page.header_len);
-  out.insert(out.end(), d, d + page.body_len);
-}
-
 }  // namespace
 
 std::vector<std::byte> pcm16_bytes(const std::vector<int16_t>& samples) {
@@ -64,56 +57,7 @@ std::vector<std::byte> wav_bytes(int channels, int bits, int rate, const std::ve
 }
 
 std::vector<std::byte> ogg_bytes(int channels, int rate, const std::vector<float>& samples, float q) {
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, channels, rate, q);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 7);
-  ogg_packet h0, h1, h2;
-  vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
-  ogg_stream_packetin(&os, &h0);
-  ogg_stream_packetin(&os, &h1);
-  ogg_stream_packetin(&os, &h2);
-  std::vector<std::byte> out;
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page)) put_page(out, page);
-
-  auto drain = [&] {
-    ogg_packet op;
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &page)) put_page(out, page);
-      }
-    }
-  };
-  size_t frames = samples.size() / static_cast<size_t>(channels);
-  const size_t chunk = 1024;
-  for (size_t at = 0; at < frames; at += chunk) {
-    size_t n = std::min(chunk, frames - at);
-    float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-    for (size_t i = 0; i < n; ++i)
-      for (int c = 0; c < channels; ++c) buf[c][i] = samples[(at + i) * static_cast<size_t>(channels) + c];
-    vorbis_analysis_wrote(&vd, static_cast<int>(n));
-    drain();
-  }
-  vorbis_analysis_wrote(&vd, 0);
-  drain();
-  while (ogg_stream_flush(&os, &page)) put_page(out, page);
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  return encode_ogg(samples, channels, rate, q);
 }
 
 std::vector<float> sine(int frames, double hz, int rate, float amp, int channels) {

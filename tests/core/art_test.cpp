@@ -1,0 +1,98 @@
+#include "core/art.h"
+
+#include "core/global.h"
+#include "engine/app/engine.h"
+#include "engine/gfx/image.h"
+#include "tests/core/game_run.h"
+
+namespace {
+
+class Art : public GameRun {
+ protected:
+  void SetUp() override {
+    GameRun::SetUp();
+    boot();
+    define("t", nlohmann::json::array());
+    start("t");
+  }
+  eng::gfx::ImageStore& store() { return *engine->images(); }
+};
+
+TEST_F(Art, SameNameIsReusedUnlessForced) {
+  data_png("asets/a.png", 40, 20);
+  auto first = load_sprite("spr_a", "asets/a.png");
+  auto again = load_sprite("spr_a", "asets/a.png");
+  EXPECT_EQ(first, again);
+  auto forced = load_sprite("spr_a", "asets/a.png", true);
+  EXPECT_NE(forced, first);
+  EXPECT_EQ(registered_sprite("spr_a"), forced);
+  ASSERT_EQ(global.loaded_sprites.size(), 3u);  // every call is queued, reused or not
+  EXPECT_EQ(global.loaded_sprites[1].image, first);
+}
+
+TEST_F(Art, CleaningFreesEverythingAndTheNextCallLoadsAnew) {
+  data_png("asets/a.png", 40, 20);
+  auto first = load_sprite("spr_a", "asets/a.png");
+  load_sprite("spr_a", "asets/a.png");
+  clean_resource();
+  EXPECT_TRUE(global.loaded_sprites.empty());
+  EXPECT_FALSE(store().exists(first.picture));
+  EXPECT_FALSE(registered_sprite("spr_a"));
+  EXPECT_TRUE(logged("spr_name: spr_a, number: "));
+  auto fresh = load_sprite("spr_a", "asets/a.png");
+  EXPECT_TRUE(store().exists(fresh.picture));
+  EXPECT_NE(fresh, first);
+}
+
+TEST_F(Art, FramesAndOrigin) {
+  data_png("asets/strip.png", 300, 50);
+  auto strip = load_sprite("spr_strip", "asets/strip.png", false, 3);
+  const auto* img = store().get(strip.picture);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->frames, 3);
+  EXPECT_EQ(img->frame_width, 100);
+  EXPECT_FLOAT_EQ(img->xorigin, 50);
+  EXPECT_FLOAT_EQ(img->yorigin, 25);
+  auto placed = load_sprite("spr_strip", "asets/strip.png", false, 3, 7, 9);
+  EXPECT_FLOAT_EQ(store().get(placed.picture)->xorigin, 7);
+  EXPECT_FLOAT_EQ(store().get(placed.picture)->yorigin, 9);
+}
+
+TEST_F(Art, AFileThatCannotLoadGivesTheFallbackAndIsLogged) {
+  data_file("asets/broken.png", "not a png at all");
+  auto broken = load_sprite("spr_broken", "asets/broken.png");
+  EXPECT_TRUE(store().is_fallback(broken.picture));
+  EXPECT_TRUE(logged("Error loading sprite: asets/broken.png"));
+  auto missing = load_sprite("spr_missing", "asets/missing.png");
+  EXPECT_TRUE(store().is_fallback(missing.picture));
+  EXPECT_TRUE(logged("Error loading sprite: asets/missing.png"));
+  clean_resource();  // the fallback survives cleaning
+  EXPECT_TRUE(store().exists(store().fallback()));
+}
+
+TEST_F(Art, IncludesSearchTheFoldersInOrder) {
+  data_png("asets/dance/spr_x.png", 10, 10);
+  data_png("asets/hamster_runner/spr_x.png", 30, 10);
+  auto x = asset_add_includes("spr_x.png");
+  EXPECT_EQ(store().get(x.picture)->frame_width, 30);
+  EXPECT_EQ(registered_sprite("spr_x.png"), x);
+  data_png("sprites/spr_close_.png", 8, 8);
+  auto none = asset_add_includes("nowhere.png");
+  EXPECT_EQ(none, builtin_sprite("spr_close_"));
+  EXPECT_EQ(global.loaded_sprites.size(), 1u);
+}
+
+TEST_F(Art, CleanResourceEntityFreesAtItsSceneEnd) {
+  define("with_clean", {{{"kind", "clean_resource"}}});
+  define("next", nlohmann::json::array());
+  data_png("asets/a.png", 40, 20);
+  engine->world().go_to("with_clean");
+  frames(1);
+  auto a = load_sprite("spr_a", "asets/a.png");
+  engine->world().go_to("next");
+  frames(1);
+  EXPECT_FALSE(store().exists(a.picture));
+  EXPECT_TRUE(global.loaded_sprites.empty());
+}
+
+}  // namespace
