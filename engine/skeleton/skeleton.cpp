@@ -12,6 +12,21 @@ Rgba operator*(Rgba a, Rgba b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+// The 2x2 basis of axes turned by x_deg and y_deg and scaled by sx and sy.
+BoneWorld basis(float x_deg, float y_deg, float sx, float sy) {
+  const float rx = x_deg * kDegRad, ry = y_deg * kDegRad;
+  return {std::cos(rx) * sx, std::cos(ry) * sy, std::sin(rx) * sx, std::sin(ry) * sy, 0, 0};
+}
+
+// w's 2x2 = (p's 2x2 * l's 2x2) with its rows scaled by rsx and rsy; the position is left alone.
+void multiply_into(BoneWorld& w, float pa, float pb, float pc, float pd, const BoneWorld& l, float rsx,
+                   float rsy) {
+  w.a = (pa * l.a + pb * l.c) * rsx;
+  w.b = (pa * l.b + pb * l.d) * rsx;
+  w.c = (pc * l.a + pd * l.c) * rsy;
+  w.d = (pc * l.b + pd * l.d) * rsy;
+}
+
 }  // namespace
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
@@ -84,24 +99,16 @@ void Skeleton::update_world_transform() {
     BoneWorld& w = world_[i];
     w.x = p.a * l.x + p.b * l.y + p.x;
     w.y = p.c * l.x + p.d * l.y + p.y;
-    const float rx = (l.rotation + l.shear_x) * kDegRad, ry = (l.rotation + 90 + l.shear_y) * kDegRad;
     switch (bd.inherit) {
-      case Inherit::normal: {
-        const float la = std::cos(rx) * l.scale_x, lb = std::cos(ry) * l.scale_y;
-        const float lc = std::sin(rx) * l.scale_x, ld = std::sin(ry) * l.scale_y;
-        w.a = p.a * la + p.b * lc;
-        w.b = p.a * lb + p.b * ld;
-        w.c = p.c * la + p.d * lc;
-        w.d = p.c * lb + p.d * ld;
+      case Inherit::normal:
+        multiply_into(w, p.a, p.b, p.c, p.d,
+                      basis(l.rotation + l.shear_x, l.rotation + 90 + l.shear_y, l.scale_x, l.scale_y), 1, 1);
         break;
-      }
-      case Inherit::only_translation: {
-        w.a = std::cos(rx) * l.scale_x * rsx;
-        w.b = std::cos(ry) * l.scale_y * rsx;
-        w.c = std::sin(rx) * l.scale_x * rsy;
-        w.d = std::sin(ry) * l.scale_y * rsy;
+      case Inherit::only_translation:
+        multiply_into(w, 1, 0, 0, 1,
+                      basis(l.rotation + l.shear_x, l.rotation + 90 + l.shear_y, l.scale_x, l.scale_y), rsx,
+                      rsy);
         break;
-      }
       case Inherit::no_rotation_or_reflection: {
         // Keep the parent's scale but drop its turn and mirroring: rebuild its basis without them.
         const float isx = rsx != 0 ? 1 / rsx : 0, isy = rsy != 0 ? 1 / rsy : 0;
@@ -118,14 +125,10 @@ void Skeleton::update_world_transform() {
           qc = 0;
           parent_turn = 90 - std::atan2(qd, qb) / kDegRad;
         }
-        const float ax = (l.rotation + l.shear_x - parent_turn) * kDegRad;
-        const float ay = (l.rotation + l.shear_y - parent_turn + 90) * kDegRad;
-        const float la = std::cos(ax) * l.scale_x, lb = std::cos(ay) * l.scale_y;
-        const float lc = std::sin(ax) * l.scale_x, ld = std::sin(ay) * l.scale_y;
-        w.a = (qa * la + qb * lc) * rsx;
-        w.b = (qa * lb + qb * ld) * rsx;
-        w.c = (qc * la + qd * lc) * rsy;
-        w.d = (qc * lb + qd * ld) * rsy;
+        multiply_into(w, qa, qb, qc, qd,
+                      basis(l.rotation + l.shear_x - parent_turn, l.rotation + l.shear_y - parent_turn + 90,
+                            l.scale_x, l.scale_y),
+                      rsx, rsy);
         break;
       }
       case Inherit::no_scale:
@@ -145,13 +148,7 @@ void Skeleton::update_world_transform() {
         if (bd.inherit == Inherit::no_scale && parent_mirrored != root_mirrored) s = -s;
         const float r = 3.14159265358979f / 2 + std::atan2(zc, za);
         const float zb = std::cos(r) * s, zd = std::sin(r) * s;
-        const float shx = l.shear_x * kDegRad, shy = (90 + l.shear_y) * kDegRad;
-        const float la = std::cos(shx) * l.scale_x, lb = std::cos(shy) * l.scale_y;
-        const float lc = std::sin(shx) * l.scale_x, ld = std::sin(shy) * l.scale_y;
-        w.a = (za * la + zb * lc) * rsx;
-        w.b = (za * lb + zb * ld) * rsx;
-        w.c = (zc * la + zd * lc) * rsy;
-        w.d = (zc * lb + zd * ld) * rsy;
+        multiply_into(w, za, zb, zc, zd, basis(l.shear_x, 90 + l.shear_y, l.scale_x, l.scale_y), rsx, rsy);
         break;
       }
     }

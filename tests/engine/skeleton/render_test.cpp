@@ -33,6 +33,16 @@ class SkeletonRender : public eng::gfx::testing::GfxTest {
     std::ofstream((dir / name).string()) << text;
     return (dir / name).string();
   }
+  // The squares skeleton with the given atlas text, posed at (20, 24).
+  std::unique_ptr<Skeleton> placed_squares(const std::string& atlas) {
+    write("sq.atlas", atlas);
+    auto data = load_skeleton(write("sq.json", kSquares));
+    if (!data) return nullptr;
+    auto sk = std::make_unique<Skeleton>(data);
+    sk->set_placement({20, 24, 1, 1, 0});
+    sk->update_world_transform();
+    return sk;
+  }
   eng::gfx::Pixels render(const Skeleton& sk, const DrawStyle& style = {}) {
     batcher->clear(eng::gfx::kBlack);
     SkeletonRenderer renderer(*batcher);
@@ -46,13 +56,9 @@ class SkeletonRender : public eng::gfx::testing::GfxTest {
 }  // namespace
 
 TEST_F(SkeletonRender, SlotsDrawWhereTheyArePlacedWithTheirBlends) {
-  write("sq.atlas", "page.png\nsize: 4,4\nsq\nbounds: 0,0,4,4\n");
-  auto data = load_skeleton(write("sq.json", kSquares));
-  ASSERT_TRUE(data);
-  Skeleton sk(data);
-  sk.set_placement({20, 24, 1, 1, 0});
-  sk.update_world_transform();
-  auto p = render(sk);
+  auto sk = placed_squares("page.png\nsize: 4,4\nsq\nbounds: 0,0,4,4\n");
+  ASSERT_TRUE(sk);
+  auto p = render(*sk);
   EXPECT_TRUE(PixelNear(p, 12, 20, 255, 0, 0, 255));    // red square alone
   EXPECT_TRUE(PixelNear(p, 25, 20, 255, 0, 255, 255));  // the blue glow adds over it
   EXPECT_TRUE(PixelNear(p, 36, 20, 0, 0, 255, 255));    // glow over the black clear colour
@@ -64,7 +70,7 @@ TEST_F(SkeletonRender, SlotsDrawWhereTheyArePlacedWithTheirBlends) {
   style.tint = eng::gfx::Color{255, 255, 0};
   style.alpha = 0.5f;
   style.clip = eng::gfx::RectF{0, 0, 20, 48};
-  p = render(sk, style);
+  p = render(*sk, style);
   EXPECT_TRUE(PixelNear(p, 12, 20, 128, 0, 0, 255, 2));
   EXPECT_TRUE(PixelNear(p, 25, 20, 0, 0, 0, 255));
 }
@@ -73,13 +79,9 @@ TEST_F(SkeletonRender, PremultipliedPagesAreNotMultipliedTwice) {
   std::string error;
   // Half-transparent red stored premultiplied: bytes 128, 0, 0, 128.
   ASSERT_TRUE(eng::gfx::save_png((dir / "pma.png").string(), solid(4, 4, 128, 0, 0, 128), &error));
-  write("sq.atlas", "pma.png\nsize: 4,4\npma: true\nsq\nbounds: 0,0,4,4\n");
-  auto data = load_skeleton(write("sq.json", kSquares));
-  ASSERT_TRUE(data);
-  Skeleton sk(data);
-  sk.set_placement({20, 24, 1, 1, 0});
-  sk.update_world_transform();
-  auto p = render(sk);
+  auto sk = placed_squares("pma.png\nsize: 4,4\npma: true\nsq\nbounds: 0,0,4,4\n");
+  ASSERT_TRUE(sk);
+  auto p = render(*sk);
   EXPECT_TRUE(PixelNear(p, 12, 20, 128, 0, 0, 255, 2));
 }
 
@@ -94,14 +96,9 @@ TEST_F(SkeletonRender, BrokenPagesAreNotDrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.atlas);
     skeleton_test::LogCapture log;
-    write("sq.atlas", c.atlas);
-    std::string json = write("sq.json", kSquares);
-    auto data = load_skeleton(json);
-    ASSERT_TRUE(data);
-    Skeleton sk(data);
-    sk.set_placement({20, 24, 1, 1, 0});
-    sk.update_world_transform();
-    auto p = render(sk);
+    auto sk = placed_squares(c.atlas);
+    ASSERT_TRUE(sk);
+    auto p = render(*sk);
     EXPECT_TRUE(PixelNear(p, 12, 20, 0, 0, 0, 255));
     EXPECT_TRUE(log.contains(c.message));
   }
