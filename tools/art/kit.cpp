@@ -329,36 +329,23 @@ void draw_emoji(cairo_t* cr, const std::string& text, double cx, double cy, cons
   if (o.flip) cairo_scale(cr, -1, 1);
   cairo_translate(cr, -side / 2.0, -side / 2.0);
   cairo_push_group(cr);
-  if (o.border > 0) {
-    SurfacePtr outer = grown_mask(o.border + o.outline);
-    if (o.shadow > 0) {
-      // Blur the sticker's silhouette for a contact shadow below it.
-      const int ms = cairo_image_surface_get_stride(outer.get());
-      unsigned char* md = cairo_image_surface_get_data(outer.get());
-      SurfacePtr sh(cairo_image_surface_create(CAIRO_FORMAT_A8, side, side));
-      unsigned char* sd = cairo_image_surface_get_data(sh.get());
-      std::vector<unsigned char> buf(md, md + static_cast<size_t>(ms) * side);
-      blur_alpha(buf, side, side, ms, std::max(2, static_cast<int>(o.size / 40)));
-      std::copy(buf.begin(), buf.end(), sd);
-      cairo_surface_mark_dirty(sh.get());
-      set_source(cr, ink(o.shadow));
-      cairo_mask_surface(cr, sh.get(), 0, o.size * 0.04 + 3);
-    }
-    set_source(cr, ink(0.7));
-    cairo_mask_surface(cr, outer.get(), 0, 0);
-    SurfacePtr inner = grown_mask(o.border);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_mask_surface(cr, inner.get(), 0, 0);
-  } else if (o.shadow > 0) {
-    SurfacePtr m = grown_mask(0);
-    const int ms = cairo_image_surface_get_stride(m.get());
-    unsigned char* md = cairo_image_surface_get_data(m.get());
+  if (o.shadow > 0) {
+    // The contact shadow is the blurred silhouette of the sticker (or of the bare glyph).
+    SurfacePtr shadow = grown_mask(o.border > 0 ? o.border + o.outline : 0);
+    const int ms = cairo_image_surface_get_stride(shadow.get());
+    unsigned char* md = cairo_image_surface_get_data(shadow.get());
     std::vector<unsigned char> buf(md, md + static_cast<size_t>(ms) * side);
     blur_alpha(buf, side, side, ms, std::max(2, static_cast<int>(o.size / 40)));
     std::copy(buf.begin(), buf.end(), md);
-    cairo_surface_mark_dirty(m.get());
+    cairo_surface_mark_dirty(shadow.get());
     set_source(cr, ink(o.shadow));
-    cairo_mask_surface(cr, m.get(), 0, o.size * 0.04 + 2);
+    cairo_mask_surface(cr, shadow.get(), 0, o.size * 0.04 + (o.border > 0 ? 3 : 2));
+  }
+  if (o.border > 0) {
+    set_source(cr, ink(0.7));
+    cairo_mask_surface(cr, grown_mask(o.border + o.outline).get(), 0, 0);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_mask_surface(cr, grown_mask(o.border).get(), 0, 0);
   }
   cairo_set_source_surface(cr, glyph.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);

@@ -167,6 +167,14 @@ void check_keys(const Layer& l, const std::set<std::string>& allowed, const std:
 
 void paint_one(cairo_t* cr, const Layer& l, double w, double h);
 
+// Makes a two-colour gradient the source, taking ownership of the pattern.
+void set_two_stops(cairo_t* cr, cairo_pattern_t* g, const Rgba& from, const Rgba& to) {
+  cairo_pattern_add_color_stop_rgba(g, 0, from.r, from.g, from.b, from.a);
+  cairo_pattern_add_color_stop_rgba(g, 1, to.r, to.g, to.b, to.a);
+  cairo_set_source(cr, g);
+  cairo_pattern_destroy(g);
+}
+
 void paint_group(cairo_t* cr, const Layer& l, double w, double h) {
   cairo_save(cr);
   cairo_translate(cr, l.num("x", 0), l.num("y", 0));
@@ -259,22 +267,13 @@ void paint_one(cairo_t* cr, const Layer& l, double w, double h) {
     }
   } else if (type == "gradient") {
     const double x = l.num("x", 0), y = l.num("y", 0), gw = l.num("w", w), gh = l.num("h", h);
-    const Rgba top = l.colour("top", "cream"), bottom = l.colour("bottom", "cream");
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + gh);
-    cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);
-    cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, bottom.a);
-    cairo_set_source(cr, g);
-    cairo_pattern_destroy(g);
+    set_two_stops(cr, cairo_pattern_create_linear(0, y, 0, y + gh), l.colour("top", "cream"), l.colour("bottom", "cream"));
     cairo_rectangle(cr, x, y, gw, gh);
     cairo_fill(cr);
   } else if (type == "radial") {
     const double cx = l.num("cx", w / 2), cy = l.num("cy", h / 2), r = l.num("r", std::max(w, h) / 2);
-    const Rgba in = l.colour("inner", "white@0.5"), out = l.colour("outer", "white@0");
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    cairo_pattern_add_color_stop_rgba(g, 0, in.r, in.g, in.b, in.a);
-    cairo_pattern_add_color_stop_rgba(g, 1, out.r, out.g, out.b, out.a);
-    cairo_set_source(cr, g);
-    cairo_pattern_destroy(g);
+    set_two_stops(cr, cairo_pattern_create_radial(cx, cy, 0, cx, cy, r), l.colour("inner", "white@0.5"),
+                  l.colour("outer", "white@0"));
     cairo_paint(cr);
   } else if (type == "dots") {
     const double sp = l.req("spacing"), r = l.req("r");

@@ -300,6 +300,13 @@ SheetJob make_sheet(const json& s, const std::string& file) {
   return job;
 }
 
+// The variable sets an image or skeleton entry expands into: one per loop step, or one empty set.
+std::vector<Vars> instances(const json& raw, const Context& ctx, const std::string& file, const std::string& kind) {
+  if (!raw.is_object()) throw RecipeError(file + ": every " + kind + " must be an object");
+  if (!raw.contains("for")) return {Vars{}};
+  return expand_loop(raw["for"], ctx, file + ": " + kind + " loop");
+}
+
 json read_json(const fs::path& path) {
   std::ifstream in(path);
   if (!in) throw RecipeError(path.filename().string() + ": cannot be read");
@@ -394,20 +401,14 @@ RecipeSet load_recipes(const fs::path& dir) {
       if (doc.contains(key) && !doc[key].is_array()) throw RecipeError(file + ": \"" + key + "\" must be an array");
     }
     for (const auto& raw : doc.value("images", json::array())) {
-      if (!raw.is_object()) throw RecipeError(file + ": every image must be an object");
-      std::vector<Vars> inst = raw.contains("for") ? expand_loop(raw["for"], ctx, file + ": image loop")
-                                                   : std::vector<Vars>{Vars{}};
-      for (const auto& v : inst) {
+      for (const auto& v : instances(raw, ctx, file, "image")) {
         ImageJob job = make_image(raw, v, ctx, file);
         if (!outs.insert(job.out).second) throw RecipeError(file + ": image " + job.name + ": \"" + job.out + "\" is written twice");
         set.images.push_back(std::move(job));
       }
     }
     for (const auto& raw : doc.value("skeletons", json::array())) {
-      if (!raw.is_object()) throw RecipeError(file + ": every skeleton must be an object");
-      std::vector<Vars> inst = raw.contains("for") ? expand_loop(raw["for"], ctx, file + ": skeleton loop")
-                                                   : std::vector<Vars>{Vars{}};
-      for (const auto& v : inst) {
+      for (const auto& v : instances(raw, ctx, file, "skeleton")) {
         SkeletonJob job = make_skeleton(raw, v, ctx, file);
         if (!outs.insert(job.dir + "/" + job.name + ".json").second) {
           throw RecipeError(file + ": skeleton " + job.name + " is written twice");
