@@ -218,27 +218,30 @@ void render_snare(std::vector<float>& out, double rate, size_t start, double vel
   }
 }
 
-void render_hat(std::vector<float>& out, double rate, size_t start, double velocity, uint64_t seed) {
-  size_t n = room(out, start, 0.08, rate);
+namespace {
+// A burst of filtered noise under an envelope: the hats and shakers of the kit.
+template <typename Envelope>
+void noise_hit(std::vector<float>& out, double rate, size_t start, double velocity, uint64_t seed,
+               Biquad::Kind kind, double freq, double q, double seconds, Envelope envelope) {
+  size_t n = room(out, start, seconds, rate);
   Noise noise(seed);
-  Biquad hp;
-  hp.set(Biquad::Kind::highpass, 7000, 0.7, rate);
-  for (size_t i = 0; i < n; ++i) {
-    double t = i / rate;
-    add(out, start + i, velocity * hp.process(noise.white()) * std::exp(-t / 0.018));
-  }
+  Biquad filter;
+  filter.set(kind, freq, q, rate);
+  for (size_t i = 0; i < n; ++i)
+    add(out, start + i, velocity * filter.process(noise.white()) * envelope(i / rate));
+}
+}  // namespace
+
+void render_hat(std::vector<float>& out, double rate, size_t start, double velocity, uint64_t seed) {
+  noise_hit(out, rate, start, velocity, seed, Biquad::Kind::highpass, 7000, 0.7, 0.08,
+            [](double t) { return std::exp(-t / 0.018); });
 }
 
 void render_shaker(std::vector<float>& out, double rate, size_t start, double velocity, uint64_t seed) {
-  size_t n = room(out, start, 0.09, rate);
-  Noise noise(seed);
-  Biquad bp;
-  bp.set(Biquad::Kind::bandpass, 5500, 1.2, rate);
-  for (size_t i = 0; i < n; ++i) {
-    double t = i / rate;
-    double env = std::sin(kPi * std::min(1.0, t / 0.09));
-    add(out, start + i, velocity * bp.process(noise.white()) * env * env);
-  }
+  noise_hit(out, rate, start, velocity, seed, Biquad::Kind::bandpass, 5500, 1.2, 0.09, [](double t) {
+    double e = std::sin(kPi * std::min(1.0, t / 0.09));
+    return e * e;
+  });
 }
 
 void render_voice(std::vector<float>& out, double rate, size_t start, const std::vector<VoiceFrame>& frames,

@@ -147,12 +147,13 @@ double active_seconds(const Rendered& pcm, double threshold_db) {
   return active * 0.01;
 }
 
-Loudness measure(const Rendered& pcm) {
+namespace {
+Loudness measure_with(const Rendered& pcm, int mode) {
   Loudness l;
   size_t frames = pcm.samples.size() / pcm.channels;
   l.length_s = static_cast<double>(frames) / pcm.rate;
   if (frames == 0) return l;
-  ebur128_state* st = ebur128_init(pcm.channels, pcm.rate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+  ebur128_state* st = ebur128_init(pcm.channels, pcm.rate, mode);
   if (!st) throw std::runtime_error("loudness meter failed to start");
   // A short sound is repeated for a few seconds, so the blocks average over the sound itself.
   size_t need = frames < static_cast<size_t>(0.4 * pcm.rate) ? static_cast<size_t>(4 * pcm.rate) : frames;
@@ -167,38 +168,53 @@ Loudness measure(const Rendered& pcm) {
   for (int c = 0; c < pcm.channels; ++c) {
     double p = 0, t = 0;
     ebur128_sample_peak(st, c, &p);
-    ebur128_true_peak(st, c, &t);
+    if ((mode & EBUR128_MODE_TRUE_PEAK) == EBUR128_MODE_TRUE_PEAK) ebur128_true_peak(st, c, &t);
     peak = std::max(peak, p);
     tp = std::max(tp, t);
   }
   ebur128_destroy(&st);
   l.lufs = std::isfinite(lufs) ? lufs : -70;
   l.peak_db = peak > 0 ? 20 * std::log10(peak) : -100;
-  l.true_peak_db = tp > 0 ? 20 * std::log10(tp) : -100;
+  l.true_peak_db = tp > 0 ? 20 * std::log10(tp) : l.peak_db;
   l.active_s = active_seconds(pcm);
   return l;
 }
+}  // namespace
+
+Loudness measure(const Rendered& pcm) {
+  return measure_with(pcm, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+}
 
 Finished finish(Rendered pcm, double target_lufs, double ceiling_db, uint32_t serial) {
-  Loudness raw = measure(pcm);
+  const int quick = EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK;
+  Loudness raw = measure_with(pcm, quick);
   if (raw.lufs <= -69) throw std::runtime_error("the sound is silent");
   double gain_db = target_lufs - raw.lufs;
-  double limit_db = ceiling_db - 0.6;  // headroom for what the encoder adds to peaks
+  double limit_db = ceiling_db - 1.0;  // headroom for what the encoder and inter-sample peaks add
+  double aim = target_lufs;  // what the samples aim at before encoding, corrected by what decoding shows
   Finished best;
   double best_error = 1e9;
-  for (int round = 0; round < 8; ++round) {
-    Rendered trial = pcm;
-    float g = static_cast<float>(std::pow(10.0, gain_db / 20));
-    for (auto& s : trial.samples) s *= g;
-    limit(trial.samples, trial.channels, trial.rate, static_cast<float>(std::pow(10.0, limit_db / 20)));
+  for (int round = 0; round < 6; ++round) {
+    // Level the samples first (cheap), then encode once and check what a player will decode.
+    Rendered trial;
+    for (int step = 0; step < 6; ++step) {
+      trial = pcm;
+      float g = static_cast<float>(std::pow(10.0, gain_db / 20));
+      for (auto& s : trial.samples) s *= g;
+      limit(trial.samples, trial.channels, trial.rate, static_cast<float>(std::pow(10.0, limit_db / 20)));
+      double off = aim - measure_with(trial, quick).lufs;
+      if (std::fabs(off) <= 0.1) break;
+      gain_db += off;
+    }
     std::string ogg = encode_ogg(trial, serial);
     Loudness got = measure(decode_ogg(ogg));
-    double error = std::fabs(got.lufs - target_lufs) + (got.peak_db > ceiling_db - 0.05 ? 10 : 0);
-    if (error < best_error) best_error = error, best = {ogg, got};
     bool loud_ok = std::fabs(got.lufs - target_lufs) <= 0.3;
-    bool peak_ok = got.peak_db <= ceiling_db - 0.05;
+    bool peak_ok = got.peak_db <= ceiling_db - 0.05 && got.true_peak_db <= ceiling_db;
+    double error = std::fabs(got.lufs - target_lufs) + (peak_ok ? 0 : 10);
+    if (error < best_error) best_error = error, best = {ogg, got};
     if (loud_ok && peak_ok) break;
-    if (!peak_ok) limit_db -= (got.peak_db - ceiling_db) + 0.15;
+    if (!peak_ok) limit_db -= std::max(got.peak_db - ceiling_db + 0.05, got.true_peak_db - ceiling_db) + 0.2;
+    aim += target_lufs - got.lufs;
     gain_db += target_lufs - got.lufs;
   }
   return best;

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,7 +35,7 @@ using namespace snd;
 namespace {
 
 // Bump when the synthesis or the normalisation changes, so cached sounds are made again.
-const char* kGeneratorVersion = "dindolo_sound 3";
+const char* kGeneratorVersion = "dindolo_sound 7";
 const double kEffectLufs = -16, kVoiceLufs = -16, kMusicLufs = -18, kCeilingDb = -1.0;
 const double kMinSpeechSeconds = 0.25;
 
@@ -189,8 +189,8 @@ std::vector<Job> plan(const Options& opt) {
       j.kind = Kind::effect;
       if (recipe.contains("speak")) {
         // A voice imitating the sound, where a synthesised one would not be recognised.
-        custom_voices.push_back({"en", recipe.value("voice", "en-us+f3"), recipe.value("rate", 150),
-                                 recipe.value("pitch", 60)});
+        custom_voices.push_back(
+            {"en", recipe.value("voice", "en-us+f3"), recipe.value("rate", 150), recipe.value("pitch", 60)});
         j.kind = Kind::voice;
         j.language = &custom_voices.back();
         const Language& l = custom_voices.back();

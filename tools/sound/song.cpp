@@ -35,14 +35,17 @@ double parse_beats(const std::string& token, const std::string& whole) {
   }
 }
 
+// "NAME:BEATS" or "NAME" (which keeps the default length).
+std::string split_length(const std::string& token, double& beats) {
+  auto colon = token.find(':');
+  if (colon == std::string::npos) return token;
+  beats = parse_beats(token.substr(colon + 1), token);
+  return token.substr(0, colon);
+}
+
 Note parse_note_token(const std::string& token) {
   Note n;
-  std::string pitch = token;
-  auto colon = token.find(':');
-  if (colon != std::string::npos) {
-    pitch = token.substr(0, colon);
-    n.beats = parse_beats(token.substr(colon + 1), token);
-  }
+  std::string pitch = split_length(token, n.beats);
   n.midi = (pitch == "r" || pitch == "R") ? -1 : parse_note(pitch);
   return n;
 }
@@ -57,12 +60,7 @@ Chord parse_chord(const std::string& token) {
   static const std::map<char, int> steps = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
                                             {'G', 7}, {'A', 9}, {'B', 11}};
   Chord c;
-  std::string name = token;
-  auto colon = token.find(':');
-  if (colon != std::string::npos) {
-    name = token.substr(0, colon);
-    c.beats = parse_beats(token.substr(colon + 1), token);
-  }
+  std::string name = split_length(token, c.beats);
   if (name.empty() || !steps.count(name[0])) throw std::runtime_error("bad chord '" + token + "'");
   c.root = steps.at(name[0]);
   size_t i = 1;

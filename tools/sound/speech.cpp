@@ -52,8 +52,10 @@ std::vector<float> Speaker::say(const Language& language, const std::string& tex
   espeak_ng_SetParameter(espeakWORDGAP, 1, 0);
   std::vector<short> pcm;
   g_sink = &pcm;
-  espeak_ng_STATUS st = espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
-                                             espeakCHARS_UTF8, nullptr, nullptr);
+  // Phrases written as phonemes ([[...]]) are read as such; plain text never holds "[[".
+  unsigned flags = espeakCHARS_UTF8 | (text.find("[[") != std::string::npos ? espeakPHONEMES : 0);
+  espeak_ng_STATUS st =
+      espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr);
   espeak_ng_Synchronize();
   g_sink = nullptr;
   if (st != ENS_OK) throw std::runtime_error("speech failed for '" + text + "'");

@@ -33,7 +33,8 @@ struct Pack {
   zip_t* za = nullptr;
   explicit Pack(const std::string& code) {
     int err = 0;
-    za = zip_open((std::string(DINDOLO_PACKS_DIR) + "/" + code + ".zip").c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    za = zip_open((std::string(DINDOLO_PACKS_DIR) + "/" + code + ".zip").c_str(), ZIP_RDONLY | ZIP_CHECKCONS,
+                  &err);
   }
   ~Pack() {
     if (za) zip_discard(za);
@@ -93,8 +94,8 @@ TEST(VoicePacks, DownloadFailureMessageExistsForEveryLanguageOutsideThePacks) {
 
 TEST(VoicePacks, PackPhrasesDecodeHoldSpeechAndAreNormalised) {
   // A few phrases of every pack, the shortest kinds included: single words fail first.
-  const std::vector<std::string> sample = {"one", "seven", "gc_red", "shapes_heart", "g9_tea", "call_1",
-                                           "qt_welcome", "g4_white"};
+  const std::vector<std::string> sample = {"one",    "seven",  "gc_red",     "shapes_heart",
+                                           "g9_tea", "call_1", "qt_welcome", "g4_white"};
   for (const auto& code : kPackCodes) {
     Pack pack(code);
     ASSERT_NE(pack.za, nullptr) << code;
@@ -122,7 +123,8 @@ TEST(VoicePacks, LoudnessTableListsEveryPackEntry) {
 
 TEST(VoicePacks, GenerationIsDeterministic) {
   fs::path tool = fs::path(DINDOLO_BINARY_DIR) / "tools/sound/dindolo_sound";
-  if (!fs::exists(tool)) GTEST_SKIP() << "this build tree has no sound generator (assets come from another tree)";
+  if (!fs::exists(tool))
+    GTEST_SKIP() << "this build tree has no sound generator (assets come from another tree)";
   fs::path base = fs::temp_directory_path() / ("dindolo_sound_det_" + std::to_string(::getpid()));
   fs::remove_all(base);
   // Two clean runs of a small subset (a song, an effect, the German pack's phrases of "one"),
@@ -131,9 +133,9 @@ TEST(VoicePacks, GenerationIsDeterministic) {
   for (int run = 0; run < 2; ++run) {
     fs::path dir = base / std::to_string(run);
     for (const char* only : {"03_frere", "snd_pick", "de/one", "snd_l11"}) {
-      std::string cmd = tool.string() + " --source " + DINDOLO_SOURCE_DIR + " --data " + (dir / "data").string() +
-                        " --packs " + (dir / "packs").string() + " --cache " + (dir / "cache").string() +
-                        " --jobs 2 --only " + only + " > /dev/null";
+      std::string cmd = tool.string() + " --source " + DINDOLO_SOURCE_DIR + " --data " +
+                        (dir / "data").string() + " --packs " + (dir / "packs").string() + " --cache " +
+                        (dir / "cache").string() + " --jobs 2 --only " + only + " > /dev/null";
       ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     std::string all;
