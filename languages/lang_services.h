@@ -1,17 +1,12 @@
 #pragma once
 // The platform services the language rooms talk to: the voice-pack service, the text renderer for the
-// banner, the network test and the device language. Whoever owns a services bundle binds it here; with
-// nothing bound, the first use builds the desktop ones from the run's options (pack source, network
-// switch, device language) and hooks them into the engine's frame loop, for the engine's lifetime.
+// banner, the network test and the device language. They are the game's attached services unless
+// others are bound here (a test's recording backends); a run with neither knows English only.
 #include <functional>
 #include <string>
 
 #include "engine/services/text_image.h"
 #include "engine/services/voice_packs.h"
-
-namespace eng {
-class Engine;
-}
 
 namespace lang {
 
