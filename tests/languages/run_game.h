@@ -14,8 +14,21 @@ namespace fs = std::filesystem;
 
 struct GameRecord {
   int exit_code = -1;
-  std::vector<nlohmann::json> events, sounds, scenes;
+  std::vector<nlohmann::json> events, sounds, scenes, misses;
   nlohmann::json state;
+
+  // Art and sounds asked for while the given scene was up and not found.
+  std::vector<std::string> misses_in(const std::string& scene) const {
+    std::vector<std::string> out;
+    for (auto& m : misses) {
+      const long f = m.value("frame", -1L);
+      std::string at;
+      for (auto& s : scenes)
+        if (s.value("frame", -1L) <= f) at = s.value("scene", "");
+      if (at == scene) out.push_back(m.value("kind", "") + " " + m.value("name", ""));
+    }
+    return out;
+  }
 
   std::vector<std::string> scene_names() const {
     std::vector<std::string> out;
@@ -90,7 +103,9 @@ class GameRun {
                                      "--scenes",
                                      (dir_ / "scenes.jsonl").string(),
                                      "--state",
-                                     (dir_ / "state.json").string()};
+                                     (dir_ / "state.json").string(),
+                                     "--misses",
+                                     (dir_ / "misses.jsonl").string()};
     args.insert(args.end(), options.begin(), options.end());
     std::string command;
     for (auto& a : args) command += quote(a) + " ";
@@ -101,6 +116,7 @@ class GameRun {
     r.events = read_lines(dir_ / "events.jsonl");
     r.sounds = read_lines(dir_ / "sounds.jsonl");
     r.scenes = read_lines(dir_ / "scenes.jsonl");
+    r.misses = read_lines(dir_ / "misses.jsonl");
     std::ifstream st(dir_ / "state.json");
     r.state = nlohmann::json::parse(st, nullptr, false);
     return r;

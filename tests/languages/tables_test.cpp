@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "core/global.h"
+#include "engine/services/text_image.h"
 #include "languages/banner_no.h"
 #include "languages/controller_language.h"
 #include "languages/languages.h"
@@ -101,6 +106,43 @@ TEST(ShownProgress, RealProgressAheadIsShownAsItIs) {
   bar.steps = {0.05};
   EXPECT_DOUBLE_EQ(bar.frame(0.4), 0.4 * 436);
   EXPECT_DOUBLE_EQ(bar.frame(0.3), 0.4 * 436) << "never goes back";
+}
+
+}  // namespace
+
+namespace {
+
+// What the language screen asks of the data tree, for every one of the twenty languages.
+TEST(AssetAudit, EveryLanguageHasItsFlagAndItsSpokenFailure) {
+  const std::filesystem::path data = DINDOLO_DATA_DIR;
+  auto flags = nlohmann::json::parse(std::ifstream(data / "sprites" / "spr_flags.json"), nullptr, false);
+  auto button = nlohmann::json::parse(std::ifstream(data / "sprites" / "spr_ch_lang.json"), nullptr, false);
+  EXPECT_EQ(flags.value("frames", 0), 20);
+  EXPECT_EQ(button.value("frames", 0), 20);
+  for (auto code : lang::base_order()) {
+    const std::string c(code);
+    EXPECT_TRUE(
+        std::filesystem::exists(data / "game_sounds/language_download_error" / c / "language_download.ogg"))
+        << c;
+    if (c != "en") {
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(DINDOLO_PACKS_DIR) / (c + ".zip"))) << c;
+    }
+  }
+  for (const char* name : {"spr_outline", "spr_dl", "spr_sel", "spr_no_wifi", "spr_bar", "spr_checker",
+                           "spr_captcha_close", "spr_banner_no", "spr_baner", "spr_panel", "spr_helper"})
+    EXPECT_TRUE(std::filesystem::exists(data / "sprites" / (std::string(name) + ".png"))) << name;
+}
+
+// The banner draws its message with the system fonts: every script of the table comes out whole.
+TEST(ConnectionMessage, EveryMessageRendersWithoutMissingGlyphs) {
+  eng::services::PangoTextRenderer pango;
+  for (const char* code : {"ru", "ar", "de", "es", "fa", "fr", "he", "hi", "in", "it", "ja",
+                           "ko", "nl", "pl", "pt", "ro", "th", "tr", "uk", "vi", "zh", "en"}) {
+    auto image = pango.render(t_conn_error(code), 24, eng::services::kTextCentred, 400);
+    EXPECT_EQ(image.unknown_glyphs, 0) << code;
+    EXPECT_GT(image.bitmap.width, 40) << code;
+    EXPECT_LE(image.bitmap.width, 400) << code;
+  }
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ TEST(LangPacks, AGermanDeviceDownloadsOverHttpWithTheProgressBarThenSpeaksGerman
   EXPECT_TRUE(green(pixels, 71 + 200, y));
   EXPECT_FALSE(green(pixels, 71 + 300, y));
   EXPECT_FALSE(green(pixels, 71 + 420, y));
+  EXPECT_EQ(r.misses_in("lang"), std::vector<std::string>{});
 }
 
 TEST(LangPacks, BackDuringADownloadCancelsItAndTheScreenStays) {
@@ -149,6 +150,7 @@ TEST(LangPacks, OfflineTheScreenSpeaksTheFailureAndShowsTheBanner) {
     EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"main", "lang"}));
     EXPECT_TRUE(r.played("game_sounds/language_download_error/" + c.voice + "/language_download.ogg"));
     EXPECT_FALSE(fs::exists(game.save() / c.voice));
+    EXPECT_EQ(r.misses_in("lang"), std::vector<std::string>{}) << "the banner, the icons, the voice";
   }
 }
 

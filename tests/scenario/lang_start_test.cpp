@@ -2,6 +2,8 @@
 // the Android build, with the voice packs the build made.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/languages/run_game.h"
 
 namespace {
@@ -106,6 +108,14 @@ TEST(LangFirstStart, InstalledPacksStandFirstInReverseBaseOrder) {
   }
 }
 
+// The same, asked once per current language: the runs before the answer do not change with the test.
+int known_right_cell(GameRun& game, const std::string& current) {
+  static std::map<std::string, int> known;
+  auto it = known.find(current);
+  if (it != known.end()) return it->second;
+  return known[current] = right_cell(game, current);
+}
+
 TEST(LangLaterVisit, TheGrownUpCheckHasExactlyOneRightAnswer) {
   GameRun game(test_name());
   EXPECT_GE(right_cell(game, "en"), 0);
@@ -125,7 +135,7 @@ TEST(LangLaterVisit, InstalledPacksComeFirstAndLaterChoicesGoToTheParentCorner) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.current + " slot " + std::to_string(c.slot));
     GameRun game(test_name());
-    const int cell = right_cell(game, c.current);
+    const int cell = known_right_cell(game, c.current);
     ASSERT_GE(cell, 0);
     fs::remove_all(game.save());
     game.save_file("lang_new.ini", "[main]\nlang=" + c.current + "\n");
@@ -137,6 +147,7 @@ TEST(LangLaterVisit, InstalledPacksComeFirstAndLaterChoicesGoToTheParentCorner) 
     auto r = game.run(200, script, {"--device-language", "ja"});
     EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"main", "lang", "main"}));
     EXPECT_EQ(r.current_mod(), c.taken);
+    EXPECT_EQ(r.misses_in("lang"), std::vector<std::string>{});
     EXPECT_EQ(r.params_of("parent_corner"),
               std::vector<std::string>{R"({"pc":{"language":{"langauge_tap":")" + c.taken + R"("}}})"});
     EXPECT_TRUE(r.params_of("first_steps_1st_session").empty());
@@ -145,10 +156,12 @@ TEST(LangLaterVisit, InstalledPacksComeFirstAndLaterChoicesGoToTheParentCorner) 
 
 TEST(LangLaterVisit, BackReturnsToThePhoneWhenNothingIsDownloading) {
   GameRun game(test_name());
-  const int cell = right_cell(game, "en");
+  const int cell = known_right_cell(game, "en");
   ASSERT_GE(cell, 0);
   fs::remove_all(game.save());
   game.save_file("lang_new.ini", "[main]\nlang=en\n");
+  game.installed("ru");
+  game.installed("de");
   auto script = lang_test::open_check();
   script.push_back(lang_test::answer(100, cell));
   script.push_back(key(140, "back"));
