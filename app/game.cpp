@@ -3,14 +3,18 @@
 
 #include <string>
 
+#include "audio/sound_manager.h"
 #include "core/game.h"
 #include "core/global.h"
 #include "core/platform.h"
+#include "core/seams.h"
 #include "core/startup.h"
 #include "core/touch.h"
 #include "core/view.h"
 #include "engine/app/engine.h"
+#include "engine/app/skeleton_art.h"
 #include "engine/audio/audio.h"
+#include "engine/gfx/font.h"
 #include "engine/io/log.h"
 #include "engine/services/services.h"
 
@@ -69,6 +73,7 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
       [&s](const std::string& defaults) { s.remote_config->init(defaults); },
       [&s](const std::string& key) { return s.remote_config->number(key); },
       [&s](bool on) { s.device->set_power_saving(on); },
+      [&s](const std::string& name, double value) { s.device->set_gesture(name, value); },
   });
   s.device->set_window_size({engine.window_width(), engine.window_height()});
   s.device->set_display_size({engine.window_width(), engine.window_height()});
@@ -95,6 +100,14 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
   game::attach(&engine, audio_.get(), services_.get());
   install_startup(engine.world());
 
+  // The art registry keeps skeletons beside pictures; the engine's store owns their data and poses.
+  auto& core = seams();
+  core.load_skeleton = [&engine](const std::string& name, const std::string& path) {
+    return engine.skeletons().load(name, path);
+  };
+  core.skeleton_exists = [&engine](const eng::Art& art) { return engine.skeletons().exists(art); };
+  core.free_skeleton = [&engine](const eng::Art& art) { engine.skeletons().free(art); };
+
   engine.add_hook(eng::Phase::before_begin_step, [] {
     if (auto* poller = multy::current()) poller->poll();
   });
@@ -102,7 +115,13 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
 }
 
 Game::~Game() {
+  // The record's resources go while the display and the mixer that made them are still here.
+  global.font.reset();
+  global.sound_manager.reset();
   game::bind_services({});
+  seams().load_skeleton = nullptr;
+  seams().skeleton_exists = nullptr;
+  seams().free_skeleton = nullptr;
   game::attach(nullptr, nullptr, nullptr);
   audio_->close_device();
 }

@@ -31,6 +31,14 @@ std::shared_ptr<ParticleType> snow() {
   return t;
 }
 
+// The same flakes without turning: the quads take the fast path without sines.
+std::shared_ptr<ParticleType> still_snow() {
+  auto t = snow();
+  t->orientation_increment = 0;
+  t->orientation_relative = false;
+  return t;
+}
+
 // Steady state: 100 per frame for 100 frames of life keeps 10,000 alive.
 ParticleSystem filled(const std::shared_ptr<ParticleType>& type) {
   ParticleSystem sys(5);
@@ -48,10 +56,11 @@ void BM_ParticlesUpdate(benchmark::State& st) {
 }
 BENCHMARK(BM_ParticlesUpdate)->Unit(benchmark::kMicrosecond);
 
-// draw_mode 0: update, draw and flush (llvmpipe rasterises everything); 1: update and draw into the
+// submission_only 0: update, draw and flush (llvmpipe rasterises everything); 1: update and draw into the
 // batcher, with the flush outside the timing (the cost on the game's side).
 void BM_ParticlesUpdateAndDraw(benchmark::State& st) {
   const bool submission_only = st.range(0) == 1;
+  const bool turning = st.range(1) == 1;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   eng::gfx::DisplayOptions options;
   options.width = 576;
@@ -67,7 +76,7 @@ void BM_ParticlesUpdateAndDraw(benchmark::State& st) {
     eng::gfx::ImageStore images;
     eng::gfx::Batcher batcher(*display, images);
     ParticleShapes shapes(images);
-    auto sys = filled(snow());
+    auto sys = filled(turning ? snow() : still_snow());
     batcher.begin_frame();
     for (auto _ : st) {
       sys.update();
@@ -81,9 +90,10 @@ void BM_ParticlesUpdateAndDraw(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_ParticlesUpdateAndDraw)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("submission_only")
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->ArgNames({"submission_only", "turning"})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

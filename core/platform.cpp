@@ -48,6 +48,10 @@ bool power_saving() {
   return g_power_saving.value_or(true);
 }
 
+void set_gesture(const std::string& name, double value) {
+  if (g_services.gesture) g_services.gesture(name, value);
+}
+
 void remote_config_init(const std::string& defaults) {
   if (g_services.remote_init) g_services.remote_init(defaults);
 }

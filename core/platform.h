@@ -22,6 +22,9 @@ void analytics_report(const std::string& name, const std::optional<std::string>&
 void set_power_saving(bool on);
 bool power_saving();
 
+// The platform's gesture recogniser: "double_tap_time", "drag_distance", "double_tap_right_click".
+void set_gesture(const std::string& name, double value);
+
 void remote_config_init(const std::string& defaults);
 std::optional<double> remote_config_number(const std::string& key);
 
@@ -30,6 +33,7 @@ struct PlatformServices {
   std::function<void(const std::string&)> remote_init;
   std::function<std::optional<double>(const std::string&)> remote_number;
   std::function<void(bool)> power_saving;
+  std::function<void(const std::string&, double)> gesture;
 };
 void bind_services(PlatformServices services);
 

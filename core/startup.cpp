@@ -30,8 +30,9 @@ void coloringStartupSet() {
   global.imagesColoringAll = {"cat", "pony", "plane"};
   global.imagesCurrent = Array1<std::string>::copy_of(global.imagesColoringAll);
   game::set_power_saving(false);
-  // Double-tap time 0 and a drag distance of 999 px: the desktop has no gesture recogniser to tune,
-  // so these settings only matter on the phones.
+  // No double tap, and a drag that never starts: colouring taps must reach the picture one by one.
+  game::set_gesture("double_tap_time", 0);
+  game::set_gesture("drag_distance", 999);
   global.sound = true;
   global.draw_colors = {{160, 255, 255}, {253, 236, 83},  {30, 91, 249},   {255, 171, 45}, {0, 255, 0},
                         {255, 71, 26},   {179, 179, 179}, {253, 204, 255}, {31, 31, 31},   {237, 237, 237},
@@ -98,8 +99,8 @@ void main_creation_steps(eng::World& world) {
     world.create("btn_placer", -100, world.scene_height() / 2 - 170 - global.up_offset, 0);
 
   read_config();
-  // The phones' right-click-by-double-tap emulation has no desktop counterpart to switch off.
   global.next = false;
+  game::set_gesture("double_tap_right_click", 0);
 
   global.anim_names.clear();
   for (auto& a : kAnimals) global.anim_names.emplace_back(a.name);

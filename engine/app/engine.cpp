@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "engine/app/skeleton_art.h"
+#include "engine/fx/particles.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 
@@ -40,15 +42,24 @@ Engine::Engine(Options options)
   const auto seed = random_.seed();
   world_.add_run_start([this, seed](World&) { random_.seed_with(seed); });
   input_.set_mapping([this](Point p) { return window_to_scene(p); }, [this](Point p) { return scene_to_window(p); });
+  skeletons_ = std::make_unique<SkeletonStore>(*this);
+  set_skeleton_drawer([this](const Entity& e) { skeletons_->draw(e); });
+  add_hook(Phase::after_end_step, [this] { skeletons_->step_all(); });
+  add_hook(Phase::frame_end, [this] { skeletons_->sweep(); });
 }
 
 Engine::~Engine() {
   // Entities may hold canvases and images: free them while the display still exists.
   world_.clear();
+  skeletons_.reset();
+  particle_shapes_.reset();
   screen_.reset();
 }
 
 void Engine::attach_screen(std::unique_ptr<Screen> screen) {
+  // Textures made for the old screen go with it.
+  skeletons_->drop_renderer();
+  particle_shapes_.reset();
   screen_ = std::move(screen);
   if (screen_) world_.set_window_size(screen_->width(), screen_->height());
 }
@@ -59,6 +70,11 @@ void Engine::draw_art(const Entity& e) {
   } else if (e.image.kind == Art::Kind::skeleton) {
     if (skeleton_drawer_) skeleton_drawer_(e);
   }
+}
+
+const fx::ParticleShapes* Engine::particle_shapes() {
+  if (!particle_shapes_ && images()) particle_shapes_ = std::make_unique<fx::ParticleShapes>(*images());
+  return particle_shapes_.get();
 }
 
 Point Engine::window_to_scene(Point p) {

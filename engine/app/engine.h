@@ -32,6 +32,11 @@
 
 namespace eng {
 
+class SkeletonStore;
+namespace fx {
+class ParticleShapes;
+}
+
 enum class Phase { frame_start, before_begin_step, after_end_step, after_draw, frame_end };
 
 class Engine {
@@ -60,6 +65,10 @@ class Engine {
   // skeleton runtime registers.
   void draw_art(const Entity& e);
   void set_skeleton_drawer(std::function<void(const Entity&)> drawer) { skeleton_drawer_ = std::move(drawer); }
+  // Skeleton art and the instances of the entities that show it (engine/app/skeleton_art.h).
+  SkeletonStore& skeletons() { return *skeletons_; }
+  // The particle shapes' texture for the attached screen; null without a display.
+  const fx::ParticleShapes* particle_shapes();
   // Window pixels <-> scene units through view 0.
   Point window_to_scene(Point p);
   Point scene_to_window(Point p);
@@ -110,6 +119,8 @@ class Engine {
   Clock clock_;
   Files files_;
   std::unique_ptr<Screen> screen_;
+  std::unique_ptr<SkeletonStore> skeletons_;
+  std::unique_ptr<fx::ParticleShapes> particle_shapes_;
   std::optional<Script> script_;
   std::vector<std::function<void()>> hooks_[5];
   std::vector<std::function<void()>> async_pollers_;

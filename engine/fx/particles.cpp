@@ -363,7 +363,8 @@ void ParticleSystem::clear() {
 namespace {
 
 gfx::Color lerp(gfx::Color a, gfx::Color b, float t) {
-  auto ch = [t](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::lround(x + (y - x) * t)); };
+  // Channels stay within 0..255, so adding a half and truncating rounds as lround does, without the call.
+  auto ch = [t](uint8_t x, uint8_t y) { return static_cast<uint8_t>(x + (y - x) * t + 0.5f); };
   return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b)};
 }
 
@@ -390,29 +391,61 @@ void ParticleSystem::draw(gfx::Batcher& batcher, const ParticleShapes& shapes) {
   };
   const float shape_tw = static_cast<float>(shapes.texture_width()),
               shape_th = static_cast<float>(shapes.texture_height());
-  const size_t n = particles_.size();
-  for (size_t k = 0; k < n; ++k) {
-    const Particle& p = particles_[old_to_new_ ? k : n - 1 - k];
-    const ParticleType& t = *p.type;
-    gfx::ImageId texture = shapes.image();
+  // What depends on the type alone is worked out once per run of particles of one type.
+  struct TypeConstants {
+    const ParticleType* type = nullptr;
+    const gfx::Image* image = nullptr;
+    gfx::ImageId texture;
     gfx::RectI cell;
-    float tw = shape_tw, th = shape_th;
-    if (!t.image.is_none()) {
-      texture = t.image;
-      const gfx::Image& img = store.get_or_fallback(t.image);
-      cell = store.frame_rect(t.image, gfx::ImageStore::wrap_frame(p.frame, img.frames));
-      tw = static_cast<float>(img.texture->width());
-      th = static_cast<float>(img.texture->height());
-    } else {
-      cell = shapes.cell(t.shape);
+    float tw = 0, th = 0, hw = 0, hh = 0, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    gfx::Blend blend = gfx::Blend::Normal;
+    bool turns = false;
+  } k;
+  auto set_uvs = [&k] {
+    k.hw = k.cell.w / 2.0f * k.type->scale_x;
+    k.hh = k.cell.h / 2.0f * k.type->scale_y;
+    k.u0 = k.cell.x / k.tw;
+    k.v0 = k.cell.y / k.th;
+    k.u1 = (k.cell.x + k.cell.w) / k.tw;
+    k.v1 = (k.cell.y + k.cell.h) / k.th;
+  };
+  const size_t n = particles_.size();
+  vertices_.reserve(std::min(n * 4, kMaxRunVertices));
+  indices_.reserve(std::min(n * 6, kMaxRunVertices / 4 * 6));
+  for (size_t i = 0; i < n; ++i) {
+    const Particle& p = particles_[old_to_new_ ? i : n - 1 - i];
+    const ParticleType& t = *p.type;
+    if (k.type != &t) {
+      k.type = &t;
+      k.blend = t.additive ? gfx::Blend::Additive : gfx::Blend::Normal;
+      k.turns = t.orientation_relative || t.orientation_wiggle != 0 || t.orientation_increment != 0 ||
+                t.orientation_min != 0 || t.orientation_max != 0;
+      if (t.image.is_none()) {
+        k.image = nullptr;
+        k.texture = shapes.image();
+        k.cell = shapes.cell(t.shape);
+        k.tw = shape_tw;
+        k.th = shape_th;
+        set_uvs();
+      } else {
+        k.image = &store.get_or_fallback(t.image);
+        k.texture = t.image;
+        k.tw = static_cast<float>(k.image->texture->width());
+        k.th = static_cast<float>(k.image->texture->height());
+        if (!t.random_frame || k.image->frames <= 1) {
+          k.cell = store.frame_rect(t.image, gfx::ImageStore::wrap_frame(p.frame, k.image->frames));
+          set_uvs();
+        }
+      }
     }
-    const float w = static_cast<float>(cell.w), h = static_cast<float>(cell.h);
-    const float u0 = cell.x / tw, v0 = cell.y / th, u1 = (cell.x + cell.w) / tw, v1 = (cell.y + cell.h) / th;
-    const gfx::Blend blend = t.additive ? gfx::Blend::Additive : gfx::Blend::Normal;
-    if (texture != run_texture || blend != run_blend || vertices_.size() + 4 > kMaxRunVertices) {
+    if (k.image && t.random_frame && k.image->frames > 1) {
+      k.cell = store.frame_rect(t.image, gfx::ImageStore::wrap_frame(p.frame, k.image->frames));
+      set_uvs();
+    }
+    if (k.texture != run_texture || k.blend != run_blend || vertices_.size() + 4 > kMaxRunVertices) {
       flush();
-      run_texture = texture;
-      run_blend = blend;
+      run_texture = k.texture;
+      run_blend = k.blend;
     }
     const float life_t = p.life > 0 ? static_cast<float>(p.age) / p.life : 1;
     gfx::Color c = t.colour_mix ? lerp(t.colours[0], t.colours[1], p.mix)
@@ -420,21 +453,33 @@ void ParticleSystem::draw(gfx::Batcher& batcher, const ParticleShapes& shapes) {
     const float a =
         over_life(t.alphas, t.alpha_count, life_t, [](float x, float y, float f) { return x + (y - x) * f; });
     const float size = std::max(0.0f, p.size + draw_wiggle(t.size_wiggle));
-    float angle = p.orientation + draw_wiggle(t.orientation_wiggle);
-    if (t.orientation_relative) angle += std::atan2(-p.vy, p.vx) / kDegRad;
-    const float hw = w / 2 * size * t.scale_x, hh = h / 2 * size * t.scale_y;
-    const float cs = std::cos(angle * kDegRad), sn = std::sin(angle * kDegRad);
+    const float hw = k.hw * size, hh = k.hh * size;
     const float x = p.x + offset_x_, y = p.y + offset_y_;
     const float r = c.r * p.tint.r / 65025.0f, g = c.g * p.tint.g / 65025.0f, b = c.b * p.tint.b / 65025.0f;
-    // Corners turned counter-clockwise on screen (y down).
-    const float cx[4] = {-hw, hw, hw, -hw}, cy[4] = {-hh, -hh, hh, hh};
-    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    // Corners turned counter-clockwise on screen (y down): x' = x + cx cs + cy sn, y' = y - cx sn + cy cs.
+    float cs = 1, sn = 0;
+    if (k.turns) {
+      const float angle = (p.orientation + draw_wiggle(t.orientation_wiggle)) * kDegRad;
+      cs = std::cos(angle);
+      sn = std::sin(angle);
+      if (t.orientation_relative) {
+        // Turned on by the direction of motion, composed from the velocity instead of an atan2.
+        const float speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
+        const float dc = speed > 0 ? p.vx / speed : 1, ds = speed > 0 ? -p.vy / speed : 0;
+        const float c2 = cs * dc - sn * ds, s2 = sn * dc + cs * ds;
+        cs = c2;
+        sn = s2;
+      }
+    }
+    const float ax = hw * cs, ay = hw * sn, bx = hh * sn, by = hh * cs;
     const uint16_t base = static_cast<uint16_t>(vertices_.size());
-    for (int i = 0; i < 4; ++i)
-      vertices_.push_back(
-          {x + cx[i] * cs + cy[i] * sn, y - cx[i] * sn + cy[i] * cs, us[i], vs[i], r, g, b, a});
-    indices_.insert(indices_.end(), {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                     base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
+    vertices_.push_back({x - ax - bx, y + ay - by, k.u0, k.v0, r, g, b, a});
+    vertices_.push_back({x + ax - bx, y - ay - by, k.u1, k.v0, r, g, b, a});
+    vertices_.push_back({x + ax + bx, y - ay + by, k.u1, k.v1, r, g, b, a});
+    vertices_.push_back({x - ax + bx, y + ay + by, k.u0, k.v1, r, g, b, a});
+    const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                              base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
+    indices_.insert(indices_.end(), quad, quad + 6);
   }
   flush();
 }

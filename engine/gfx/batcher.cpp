@@ -11,18 +11,25 @@ namespace eng::gfx {
 
 namespace {
 
-constexpr size_t kMaxVertices = 65536;  // 16-bit indices
+// Past this many queued vertices the queue is submitted, to bound its memory.
+constexpr size_t kMaxVertices = size_t{1} << 20;
+// Target pixels past which a run is worth its own draw call rather than the multi-texture shader's
+// dearer pixels (about one draw call's cost in pixels on the software rasteriser).
+constexpr float kSplitArea = 4096;
 
 const char* kDefaultVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
+layout(location = 3) in int a_slot;
 uniform vec4 u_projection;
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_world;
+flat out int v_slot;
 void main() {
   v_uv = a_uv;
+  v_slot = a_slot;
   v_color = a_color;
   v_world = a_position;
   gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
@@ -36,6 +43,34 @@ in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() { o_color = texture(u_texture, v_uv) * v_color; }
+)";
+
+// For runs that interleave images. Sampler arrays take only constant indices in ES 3.0, hence the
+// branches; a software rasteriser pays for them per pixel, so runs of one image use the plain shader.
+const char* kMultiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+flat in int v_slot;
+uniform sampler2D u_textures[8];
+out vec4 o_color;
+vec4 pick() {
+  if (v_slot < 4) {
+    if (v_slot < 2) {
+      if (v_slot == 0) return texture(u_textures[0], v_uv);
+      return texture(u_textures[1], v_uv);
+    }
+    if (v_slot == 2) return texture(u_textures[2], v_uv);
+    return texture(u_textures[3], v_uv);
+  }
+  if (v_slot < 6) {
+    if (v_slot == 4) return texture(u_textures[4], v_uv);
+    return texture(u_textures[5], v_uv);
+  }
+  if (v_slot == 6) return texture(u_textures[6], v_uv);
+  return texture(u_textures[7], v_uv);
+}
+void main() { o_color = pick() * v_color; }
 )";
 
 GLuint compile(GLenum stage, const std::string& source, std::string* error) {
@@ -69,6 +104,7 @@ GLuint link(const std::string& vertex, const std::string& fragment, std::string*
   glBindAttribLocation(program, 0, "a_position");
   glBindAttribLocation(program, 1, "a_uv");
   glBindAttribLocation(program, 2, "a_color");
+  glBindAttribLocation(program, 3, "a_slot");
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -84,7 +120,9 @@ GLuint link(const std::string& vertex, const std::string& fragment, std::string*
   return program;
 }
 
-Vec2 turn(float lx, float ly, float c, float s) { return {lx * c + ly * s, -lx * s + ly * c}; }
+Vec2 turn(float lx, float ly, float c, float s) {
+  return {lx * c + ly * s, -lx * s + ly * c};
+}
 
 }  // namespace
 
@@ -102,7 +140,7 @@ struct Batcher::Program {
   GLint texture = -1;
   std::map<std::string, GLint, std::less<>> locations;
   // Extra samplers: texture unit (from 1) and the image whose texture it holds.
-  std::map<std::string, std::pair<int, ImageId>, std::less<>> samplers;
+  std::map<std::string, std::pair<int, std::shared_ptr<Texture>>, std::less<>> samplers;
 
   bool build(std::string* error) {
     id = link(vertex_source, fragment_source, error);
@@ -112,6 +150,11 @@ struct Batcher::Program {
     locations.clear();
     glUseProgram(id);
     if (texture >= 0) glUniform1i(texture, 0);
+    if (const GLint slots = glGetUniformLocation(id, "u_textures"); slots >= 0) {
+      GLint units[kTextureSlots];
+      for (int i = 0; i < kTextureSlots; ++i) units[i] = i;
+      glUniform1iv(slots, kTextureSlots, units);
+    }
     for (auto& [name, sampler] : samplers) glUniform1i(glGetUniformLocation(id, name.c_str()), sampler.first);
     return true;
   }
@@ -129,6 +172,9 @@ Batcher::Batcher(Display& display, ImageStore& images) : display_(display), imag
   default_program_ = std::make_unique<Program>();
   default_program_->vertex_source = kDefaultVertex;
   default_program_->fragment_source = kDefaultFragment;
+  multi_program_ = std::make_unique<Program>();
+  multi_program_->vertex_source = kDefaultVertex;
+  multi_program_->fragment_source = kMultiFragment;
   create_gl_objects();
   vertices_.reserve(4096);
   indices_.reserve(6144);
@@ -137,6 +183,7 @@ Batcher::Batcher(Display& display, ImageStore& images) : display_(display), imag
       [this] {
         vertices_.clear();
         indices_.clear();
+        segments_.clear();
         forget_gl_objects();
         images_.forget_textures();
       },
@@ -155,28 +202,32 @@ Batcher::~Batcher() {
 void Batcher::create_gl_objects() {
   std::string error;
   if (!default_program_->build(&error)) log_line("gfx: the standard shader does not build: " + error);
+  if (!multi_program_->build(&error)) log_line("gfx: the multi-texture shader does not build: " + error);
   for (auto& [name, program] : programs_)
     if (!program->build(&error)) log_line("gfx: shader " + name + " does not rebuild: " + error);
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glGenBuffers(1, &ibo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, color)));
+  for (Buffers& set : ring_) {
+    glGenVertexArrays(1, &set.vao);
+    glGenBuffers(1, &set.vbo);
+    glGenBuffers(1, &set.ibo);
+    set.vbo_bytes = set.ibo_bytes = 0;
+    glBindVertexArray(set.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, set.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.ibo);
+    for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, slot)));
+  }
   glBindVertexArray(0);
-  const uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &white_texture_);
-  glBindTexture(GL_TEXTURE_2D, white_texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  Pixels white;
+  white.width = white.height = 1;
+  white.rgba = {255, 255, 255, 255};
+  white_ = Texture::from_premultiplied(white, false);
   for (auto& [id, canvas] : canvases_) canvas->lost = true;
 }
 
@@ -187,16 +238,21 @@ void Batcher::destroy_gl_objects() {
   for (auto& [name, program] : programs_)
     if (program->id) glDeleteProgram(program->id);
   if (default_program_->id) glDeleteProgram(default_program_->id);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (ibo_) glDeleteBuffers(1, &ibo_);
-  if (white_texture_) glDeleteTextures(1, &white_texture_);
+  if (multi_program_->id) glDeleteProgram(multi_program_->id);
+  for (Buffers& set : ring_) {
+    if (set.vao) glDeleteVertexArrays(1, &set.vao);
+    if (set.vbo) glDeleteBuffers(1, &set.vbo);
+    if (set.ibo) glDeleteBuffers(1, &set.ibo);
+  }
+  white_.reset();
   forget_gl_objects();
 }
 
 void Batcher::forget_gl_objects() {
-  vao_ = vbo_ = ibo_ = white_texture_ = 0;
+  for (Buffers& set : ring_) set = Buffers{};
+  if (white_) white_->forget();
   default_program_->id = 0;
+  multi_program_->id = 0;
   for (auto& [name, program] : programs_) program->id = 0;
   for (auto& [id, canvas] : canvases_) {
     canvas->fbo = 0;
@@ -204,7 +260,6 @@ void Batcher::forget_gl_objects() {
     canvas->texture.reset();
     canvas->lost = true;
   }
-  batch_texture_ = 0;
 }
 
 // ---- frame and state
@@ -228,9 +283,8 @@ void Batcher::clear(Color color, float alpha) {
 }
 
 void Batcher::set_view(const View& view) {
-  if (view == view_) return;
-  flush();
   view_ = view;
+  state_changed_ = true;
 }
 
 void Batcher::set_identity_view() {
@@ -240,39 +294,38 @@ void Batcher::set_identity_view() {
 }
 
 void Batcher::set_blend(Blend blend) {
-  if (blend == blend_) return;
-  flush();
   blend_ = blend;
+  state_changed_ = true;
 }
 
 void Batcher::set_clip(const RectF& rect) {
-  if (clip_on_ && rect == clip_) return;
-  flush();
   clip_on_ = true;
   clip_ = rect;
+  state_changed_ = true;
 }
 
 void Batcher::clear_clip() {
-  if (!clip_on_) return;
-  flush();
   clip_on_ = false;
+  state_changed_ = true;
 }
 
 void Batcher::bind_target() {
   if (!target_.is_none()) {
     auto it = canvases_.find(target_.value);
-    if (it != canvases_.end() && !it->second->lost) {
-      glBindFramebuffer(GL_FRAMEBUFFER, it->second->fbo);
+    if (it != canvases_.end()) {
+      // Lost while it was the target: made again here, so the draws never spill onto the screen.
+      if (it->second->lost)
+        make_canvas_objects(*it->second);
+      else
+        glBindFramebuffer(GL_FRAMEBUFFER, it->second->fbo);
       return;
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, display_.frame_framebuffer());
 }
 
-void Batcher::apply_blend() {
-  glEnable(GL_BLEND);
-  glBlendEquation(GL_FUNC_ADD);
-  switch (blend_) {
+void Batcher::apply_blend(Blend blend) {
+  switch (blend) {
     case Blend::Normal:
       glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       break;
@@ -291,23 +344,22 @@ void Batcher::apply_blend() {
   }
 }
 
-void Batcher::apply_projection() {
-  const RectF& port = view_.port;
+void Batcher::apply_projection(const View& view, const Program& program) {
+  const RectF& port = view.port;
   glViewport(static_cast<GLint>(std::lround(port.x)), static_cast<GLint>(std::lround(port.y)),
              static_cast<GLsizei>(std::lround(port.w)), static_cast<GLsizei>(std::lround(port.h)));
-  Program* program = current_program();
   // Our targets keep row 0 at the top, which is GL's first row: the camera top maps to NDC -1.
-  const RectF& cam = view_.camera;
-  glUniform4f(program->projection, 2.0f / cam.w, 2.0f / cam.h, -2.0f * cam.x / cam.w - 1.0f,
+  const RectF& cam = view.camera;
+  glUniform4f(program.projection, 2.0f / cam.w, 2.0f / cam.h, -2.0f * cam.x / cam.w - 1.0f,
               -2.0f * cam.y / cam.h - 1.0f);
 }
 
-void Batcher::apply_scissor() {
-  if (!clip_on_) {
+void Batcher::apply_scissor(const DrawState& state) {
+  if (!state.clip_on) {
     glDisable(GL_SCISSOR_TEST);
     return;
   }
-  const RectF r = view_.scene_rect_to_window(clip_);
+  const RectF r = state.view.scene_rect_to_window(state.clip);
   const float x0 = std::min(r.x, r.right()), x1 = std::max(r.x, r.right());
   const float y0 = std::min(r.y, r.bottom()), y1 = std::max(r.y, r.bottom());
   const GLint left = static_cast<GLint>(std::lround(x0)), top = static_cast<GLint>(std::lround(y0));
@@ -316,60 +368,138 @@ void Batcher::apply_scissor() {
             std::max(0, static_cast<GLint>(std::lround(y1)) - top));
 }
 
-Batcher::Program* Batcher::current_program() { return program_ ? program_ : default_program_.get(); }
-
-void Batcher::flush() {
-  if (indices_.empty()) return;
-  Program* program = current_program();
-  bind_target();
-  glUseProgram(program->id);
-  apply_projection();
-  apply_blend();
-  apply_scissor();
-  for (auto& [name, sampler] : program->samplers) {
-    const Image* image = images_.get(sampler.second);
+void Batcher::bind_program(const Program& program) {
+  glUseProgram(program.id);
+  for (auto& [name, sampler] : program.samplers) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sampler.first));
-    glBindTexture(GL_TEXTURE_2D, image ? image->texture->id() : white_texture_);
+    glBindTexture(GL_TEXTURE_2D, sampler.second ? sampler.second->id() : white_->id());
   }
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, batch_texture_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  // Orphaning the store each flush keeps the driver from waiting on the previous draw.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
-               indices_.data(), GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
-  glBindVertexArray(0);
-  ++stats_.draw_calls;
-  vertices_.clear();
-  indices_.clear();
 }
 
-void Batcher::prepare(GLuint texture, int vertex_count, bool) {
-  if (texture != batch_texture_ || vertices_.size() + static_cast<size_t>(vertex_count) > kMaxVertices) {
-    flush();
-    batch_texture_ = texture;
+Batcher::Program* Batcher::current_program() {
+  return program_ ? program_ : default_program_.get();
+}
+
+namespace {
+// Grows a buffer only when it must, so steady frames reuse their storage instead of mapping new pages.
+void upload(GLenum target, size_t bytes, const void* data, size_t& capacity) {
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
   }
+  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+}  // namespace
+
+void Batcher::flush() {
+  if (segments_.empty()) return;
+  bind_target();
+  // A ring of buffer sets: the one written now was last drawn from several submissions ago, so the
+  // driver need not wait for it.
+  Buffers& set = ring_[ring_at_];
+  ring_at_ = (ring_at_ + 1) % ring_.size();
+  glBindVertexArray(set.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, set.vbo);
+  upload(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), set.vbo_bytes);
+  upload(GL_ELEMENT_ARRAY_BUFFER, indices_.size() * sizeof(uint32_t), indices_.data(), set.ibo_bytes);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  // State is set only where it differs from the previous segment; nobody else touches GL in between.
+  const DrawState* applied = nullptr;
+  const Program* applied_program = nullptr;
+  std::array<const Texture*, kTextureSlots> bound{};
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    const Segment& segment = segments_[i];
+    const size_t end = i + 1 < segments_.size() ? segments_[i + 1].first_index : indices_.size();
+    if (end == segment.first_index) continue;
+    const DrawState& state = segment.state;
+    const Program* program =
+        state.program == default_program_.get() && segment.used > 1 ? multi_program_.get() : state.program;
+    const bool new_program = program != applied_program;
+    if (new_program) {
+      bind_program(*program);
+      bound.fill(nullptr);
+      applied_program = program;
+    }
+    if (new_program || state.view != applied->view) apply_projection(state.view, *program);
+    if (!applied || state.blend != applied->blend) apply_blend(state.blend);
+    if (!applied || state.clip_on != applied->clip_on || state.clip != applied->clip ||
+        state.view != applied->view)
+      apply_scissor(state);
+    for (size_t unit = 0; unit < static_cast<size_t>(segment.used); ++unit) {
+      if (segment.textures[unit].get() == bound[unit]) continue;
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+      glBindTexture(GL_TEXTURE_2D, segment.textures[unit]->id());
+      bound[unit] = segment.textures[unit].get();
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(end - segment.first_index), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(segment.first_index * sizeof(uint32_t)));
+    ++stats_.draw_calls;
+    applied = &state;
+  }
+  glBindVertexArray(0);
+  vertices_.clear();
+  indices_.clear();
+  segments_.clear();
+  state_changed_ = true;
+}
+
+void Batcher::prepare(const std::shared_ptr<Texture>& texture, size_t vertex_count, float area) {
+  area *= view_.port.w / view_.camera.w * view_.port.h / view_.camera.h;
+  if (vertices_.size() + vertex_count > kMaxVertices) flush();
+  if (!state_changed_ && !segments_.empty() && segments_.back().textures[slot_] == texture &&
+      (segments_.back().used == 1 || area < kSplitArea)) {
+    segments_.back().area += area;
+    return;
+  }
+  if (state_changed_ || segments_.empty()) {
+    const DrawState state{blend_, current_program(), view_, clip_on_, clip_};
+    state_changed_ = false;
+    if (segments_.empty() || segments_.back().state != state)
+      segments_.push_back(Segment{state, indices_.size()});
+  }
+  Segment* segment = &segments_.back();
+  // A shader of the game's own samples one texture, u_texture; the standard one picks among eight.
+  const int slots = segment->state.program == default_program_.get() ? kTextureSlots : 1;
+  // Interleaved small sprites share a call; large areas keep the plain shader, whose pixels are cheaper.
+  const bool large = area >= kSplitArea || (segment->used == 1 && segment->area >= kSplitArea);
+  int found = -1;
+  for (int i = 0; i < segment->used; ++i)
+    if (segment->textures[static_cast<size_t>(i)] == texture) found = i;
+  if (found >= 0 && (segment->used == 1 || !large)) {
+    slot_ = static_cast<uint32_t>(found);
+    segment->area += area;
+    return;
+  }
+  if (segment->used > 0 && (segment->used == slots || large)) {
+    const DrawState state = segment->state;
+    segments_.push_back(Segment{state, indices_.size()});
+    segment = &segments_.back();
+  }
+  slot_ = static_cast<uint32_t>(segment->used);
+  segment->textures[slot_] = texture;
+  segment->area += area;
+  ++segment->used;
 }
 
 void Batcher::push_quad(const Vec2 c[4], float u0, float v0, float u1, float v1, uint32_t color) {
-  const uint16_t base = static_cast<uint16_t>(vertices_.size());
-  vertices_.push_back({c[0].x, c[0].y, u0, v0, color});
-  vertices_.push_back({c[1].x, c[1].y, u1, v0, color});
-  vertices_.push_back({c[2].x, c[2].y, u1, v1, color});
-  vertices_.push_back({c[3].x, c[3].y, u0, v1, color});
-  const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                            base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
+  const uint32_t base = static_cast<uint32_t>(vertices_.size());
+  vertices_.push_back({c[0].x, c[0].y, u0, v0, color, slot_});
+  vertices_.push_back({c[1].x, c[1].y, u1, v0, color, slot_});
+  vertices_.push_back({c[2].x, c[2].y, u1, v1, color, slot_});
+  vertices_.push_back({c[3].x, c[3].y, u0, v1, color, slot_});
+  const uint32_t quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
   indices_.insert(indices_.end(), quad, quad + 6);
   ++stats_.quads;
 }
 
 void Batcher::push_sprite(const Image& image, const RectF& src, float left, float top, float x, float y,
                           const SpriteStyle& style) {
-  prepare(image.texture->id(), 4, false);
-  const float tw = static_cast<float>(image.texture->width()), th = static_cast<float>(image.texture->height());
+  prepare(image.texture, 4, std::abs(src.w * style.xscale * src.h * style.yscale));
+  const float tw = static_cast<float>(image.texture->width()),
+              th = static_cast<float>(image.texture->height());
   const float x0 = left * style.xscale, x1 = (left + src.w) * style.xscale;
   const float y0 = top * style.yscale, y1 = (top + src.h) * style.yscale;
   Vec2 corners[4];
@@ -396,19 +526,21 @@ void Batcher::push_sprite(const Image& image, const RectF& src, float left, floa
 void Batcher::draw_image(ImageId id, int frame, float x, float y, const SpriteStyle& style) {
   const Image& image = images_.get_or_fallback(id);
   const RectI r = images_.frame_rect(id, frame);
-  push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, -image.xorigin, -image.yorigin, x, y,
-              style);
+  push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, -image.xorigin, -image.yorigin, x,
+              y, style);
 }
 
-void Batcher::draw_image_part(ImageId id, int frame, const RectF& part, float x, float y, const SpriteStyle& style) {
+void Batcher::draw_image_part(ImageId id, int frame, const RectF& part, float x, float y,
+                              const SpriteStyle& style) {
   const Image& image = images_.get_or_fallback(id);
   const RectI r = images_.frame_rect(id, frame);
   // The part is kept inside its frame so it never shows a neighbouring frame of the strip.
   const float left = std::clamp(part.x, 0.0f, float(r.w)), top = std::clamp(part.y, 0.0f, float(r.h));
-  const float right = std::clamp(part.right(), left, float(r.w)), bottom = std::clamp(part.bottom(), top, float(r.h));
+  const float right = std::clamp(part.right(), left, float(r.w)),
+              bottom = std::clamp(part.bottom(), top, float(r.h));
   if (right <= left || bottom <= top) return;
-  push_sprite(image, RectF{r.x + left, r.y + top, right - left, bottom - top}, left - part.x, top - part.y, x, y,
-              style);
+  push_sprite(image, RectF{r.x + left, r.y + top, right - left, bottom - top}, left - part.x, top - part.y, x,
+              y, style);
 }
 
 void Batcher::draw_image_stretched(ImageId id, int frame, const RectF& rect, Color tint, float alpha) {
@@ -422,20 +554,28 @@ void Batcher::draw_image_stretched(ImageId id, int frame, const RectF& rect, Col
   push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, 0, 0, rect.x, rect.y, style);
 }
 
-void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertices, std::span<const uint16_t> indices,
-                             Blend blend) {
+void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertices,
+                             std::span<const uint16_t> indices, Blend blend) {
   if (vertices.empty() || indices.empty() || vertices.size() > kMaxVertices) return;
   const Image* image = texture.is_none() ? nullptr : &images_.get_or_fallback(texture);
   const Blend previous = blend_;
   set_blend(blend);
-  prepare(image ? image->texture->id() : white_texture_, static_cast<int>(vertices.size()), true);
-  const uint16_t base = static_cast<uint16_t>(vertices_.size());
+  float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
+  for (const TriVertex& v : vertices)
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+  prepare(image ? image->texture : white_, vertices.size(), (x1 - x0) * (y1 - y0));
+  const uint32_t base = static_cast<uint32_t>(vertices_.size());
+  vertices_.reserve(vertices_.size() + vertices.size());
   for (const TriVertex& v : vertices) {
     const float a = std::clamp(v.a, 0.0f, 1.0f);
-    const auto channel = [a](float c) { return static_cast<uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * a * 255)); };
+    // Channels are never negative here, so adding a half and truncating rounds like lround, without
+    // the library call that dominated big particle meshes.
+    const auto channel = [a](float c) {
+      return static_cast<uint32_t>(std::clamp(c, 0.0f, 1.0f) * a * 255 + 0.5f);
+    };
     const uint32_t color = channel(v.r) | (channel(v.g) << 8) | (channel(v.b) << 16) |
-                           (static_cast<uint32_t>(std::lround(a * 255)) << 24);
-    vertices_.push_back({v.x, v.y, v.u, v.v, color});
+                           (static_cast<uint32_t>(a * 255 + 0.5f) << 24);
+    vertices_.push_back({v.x, v.y, v.u, v.v, color, slot_});
   }
   const size_t count = indices.size() - indices.size() % 3;
   const size_t index_start = indices_.size();
@@ -448,15 +588,16 @@ void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertice
       set_blend(previous);
       return;
     }
-    indices_.push_back(static_cast<uint16_t>(base + indices[i]));
+    indices_.push_back(base + indices[i]);
   }
   stats_.triangles += static_cast<int>(count / 3);
   set_blend(previous);
 }
 
 void Batcher::fill_rect(const RectF& rect, Color color, float alpha) {
-  prepare(white_texture_, 4, false);
-  const Vec2 c[4] = {{rect.x, rect.y}, {rect.right(), rect.y}, {rect.right(), rect.bottom()}, {rect.x, rect.bottom()}};
+  prepare(white_, 4, std::abs(rect.w * rect.h));
+  const Vec2 c[4] = {
+      {rect.x, rect.y}, {rect.right(), rect.y}, {rect.right(), rect.bottom()}, {rect.x, rect.bottom()}};
   push_quad(c, 0.5f, 0.5f, 0.5f, 0.5f, premultiplied_rgba(color, alpha));
 }
 
@@ -480,15 +621,15 @@ int circle_segments(float radius, const View& view) {
 void Batcher::fill_circle(float x, float y, float radius, Color color, float alpha) {
   if (radius <= 0) return;
   const int n = circle_segments(radius, view_);
-  prepare(white_texture_, n + 1, true);
+  prepare(white_, static_cast<size_t>(n) + 1, 4 * radius * radius);
   const uint32_t rgba = premultiplied_rgba(color, alpha);
-  const uint16_t centre = static_cast<uint16_t>(vertices_.size());
-  vertices_.push_back({x, y, 0.5f, 0.5f, rgba});
+  const uint32_t centre = static_cast<uint32_t>(vertices_.size());
+  vertices_.push_back({x, y, 0.5f, 0.5f, rgba, slot_});
   for (int i = 0; i < n; ++i) {
     const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
-    vertices_.push_back({x + radius * std::cos(t), y + radius * std::sin(t), 0.5f, 0.5f, rgba});
-    const uint16_t a = static_cast<uint16_t>(centre + 1 + i);
-    const uint16_t b = static_cast<uint16_t>(centre + 1 + (i + 1) % n);
+    vertices_.push_back({x + radius * std::cos(t), y + radius * std::sin(t), 0.5f, 0.5f, rgba, slot_});
+    const uint32_t a = centre + 1 + static_cast<uint32_t>(i);
+    const uint32_t b = centre + 1 + static_cast<uint32_t>((i + 1) % n);
     indices_.insert(indices_.end(), {centre, a, b});
   }
   stats_.triangles += n;
@@ -497,20 +638,19 @@ void Batcher::fill_circle(float x, float y, float radius, Color color, float alp
 void Batcher::stroke_circle(float x, float y, float radius, Color color, float alpha, float width) {
   if (radius <= 0 || width <= 0) return;
   const int n = circle_segments(radius, view_);
-  prepare(white_texture_, 2 * n, true);
-  const uint32_t rgba = premultiplied_rgba(color, alpha);
   const float inner = std::max(0.0f, radius - width / 2), outer = radius + width / 2;
-  const uint16_t base = static_cast<uint16_t>(vertices_.size());
+  prepare(white_, 2 * static_cast<size_t>(n), 4 * outer * outer);
+  const uint32_t rgba = premultiplied_rgba(color, alpha);
+  const uint32_t base = static_cast<uint32_t>(vertices_.size());
   for (int i = 0; i < n; ++i) {
     const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
     const float c = std::cos(t), s = std::sin(t);
-    vertices_.push_back({x + inner * c, y + inner * s, 0.5f, 0.5f, rgba});
-    vertices_.push_back({x + outer * c, y + outer * s, 0.5f, 0.5f, rgba});
+    vertices_.push_back({x + inner * c, y + inner * s, 0.5f, 0.5f, rgba, slot_});
+    vertices_.push_back({x + outer * c, y + outer * s, 0.5f, 0.5f, rgba, slot_});
   }
   for (int i = 0; i < n; ++i) {
-    const uint16_t a = static_cast<uint16_t>(base + 2 * i), b = static_cast<uint16_t>(base + 2 * ((i + 1) % n));
-    indices_.insert(indices_.end(), {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(b + 1), a,
-                                     static_cast<uint16_t>(b + 1), b});
+    const uint32_t a = base + 2 * static_cast<uint32_t>(i), b = base + 2 * static_cast<uint32_t>((i + 1) % n);
+    indices_.insert(indices_.end(), {a, a + 1, b + 1, a, b + 1, b});
   }
   stats_.triangles += 2 * n;
 }
@@ -520,7 +660,7 @@ void Batcher::line(float x1, float y1, float x2, float y2, Color color, float al
   const float length = std::hypot(dx, dy);
   if (length == 0 || width <= 0) return;
   const float nx = -dy / length * width / 2, ny = dx / length * width / 2;
-  prepare(white_texture_, 4, false);
+  prepare(white_, 4, length * width);
   const Vec2 c[4] = {{x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
   push_quad(c, 0.5f, 0.5f, 0.5f, 0.5f, premultiplied_rgba(color, alpha));
 }
@@ -573,7 +713,8 @@ void Batcher::make_canvas_objects(CanvasData& canvas) {
   glGenFramebuffers(1, &canvas.fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, canvas.fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvas.texture->id(), 0);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log_line("gfx: canvas is incomplete");
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    log_line("gfx: canvas is incomplete");
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -582,7 +723,9 @@ void Batcher::make_canvas_objects(CanvasData& canvas) {
 }
 
 CanvasId Batcher::create_canvas(int width, int height) {
-  if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+  GLint max_side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+  if (width < 1 || height < 1 || width > max_side || height > max_side) {
     log_line("gfx: refused a canvas of " + std::to_string(width) + "x" + std::to_string(height));
     return CanvasId::none();
   }
@@ -708,7 +851,9 @@ bool Batcher::register_shader(const std::string& name, const std::string& fragme
   return true;
 }
 
-bool Batcher::has_shader(std::string_view name) const { return programs_.find(name) != programs_.end(); }
+bool Batcher::has_shader(std::string_view name) const {
+  return programs_.find(name) != programs_.end();
+}
 
 void Batcher::set_shader(std::string_view name) {
   auto it = programs_.find(name);
@@ -731,7 +876,8 @@ GLint Batcher::uniform_location(std::string_view name) {
   glUseProgram(program_->id);
   auto it = program_->locations.find(name);
   if (it == program_->locations.end())
-    it = program_->locations.emplace(std::string(name), glGetUniformLocation(program_->id, std::string(name).c_str()))
+    it = program_->locations
+             .emplace(std::string(name), glGetUniformLocation(program_->id, std::string(name).c_str()))
              .first;
   return it->second;
 }
@@ -760,15 +906,24 @@ void Batcher::set_uniform_array(std::string_view name, std::span<const float> va
 void Batcher::set_sampler(std::string_view name, ImageId image) {
   if (!program_ || !program_->id) return;
   flush();
+  const Image* img = images_.get(image);
+  std::shared_ptr<Texture> texture = img ? img->texture : nullptr;
+  if (texture) texture->set_repeat(true);
   auto it = program_->samplers.find(name);
   if (it == program_->samplers.end()) {
+    // Unit 0 is the drawn image's; ES 3.0 promises 16 units to a fragment shader.
+    constexpr int kMaxExtraSamplers = 15;
     const int unit = 1 + static_cast<int>(program_->samplers.size());
-    it = program_->samplers.emplace(std::string(name), std::make_pair(unit, image)).first;
+    if (unit > kMaxExtraSamplers) {
+      log_line("gfx: too many samplers on one shader, " + std::string(name) + " ignored");
+      return;
+    }
+    it = program_->samplers.emplace(std::string(name), std::make_pair(unit, texture)).first;
     glUseProgram(program_->id);
     glUniform1i(glGetUniformLocation(program_->id, it->first.c_str()), unit);
+    return;
   }
-  it->second.second = image;
-  if (const Image* img = images_.get(image)) img->texture->set_repeat(true);
+  it->second.second = std::move(texture);
 }
 
 }  // namespace eng::gfx

@@ -1,6 +1,7 @@
 #pragma once
 // The sprite batcher: everything the game draws goes through here. Consecutive draws that share texture,
-// blend mode, shader, clip, view and target are merged into one draw call; changing any of them flushes.
+// blend mode, shader, clip and view are merged into one draw call. Draws are queued and submitted together
+// (one vertex upload) when the target changes, a uniform is set, pixels are read or flush() is called.
 //
 // Colour is premultiplied throughout (textures, vertex colours, targets). Blend formulas, with s the
 // source colour (premultiplied, alpha sa) and d the destination:
@@ -9,6 +10,7 @@
 //   Multiply  rgb = s d + d (1 - sa)          a = sa + da (1 - sa)   (white or transparent keeps d)
 //   Screen    rgb = s (1 - d) + d             a = sa + da (1 - sa)   (= s + d - s d; black keeps d)
 //   Replace   rgb = s                         a = sa                 (the source is written as it is)
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -107,7 +109,9 @@ class Batcher {
 
   // ---- shaders: named GLSL ES 3.00 programs. The vertex stage may be left empty for the standard one,
   // which feeds the fragment stage with `in vec2 v_uv; in vec4 v_color; in vec2 v_world;` (v_world is
-  // the position in view units) and expects `uniform sampler2D u_texture;` and `out vec4 o_color;`.
+  // the position in view units; v_color is premultiplied) and expects `uniform sampler2D u_texture;` and
+  // `out vec4 o_color;` (premultiplied). A vertex stage of one's own gets `in vec2 a_position, a_uv;
+  // in vec4 a_color;` and `uniform vec4 u_projection;` (NDC = a_position * u_projection.xy + .zw).
   // Returns false and explains in *error when it does not compile or link.
   bool register_shader(const std::string& name, const std::string& fragment_source,
                        const std::string& vertex_source = {}, std::string* error = nullptr);
@@ -129,9 +133,11 @@ class Batcher {
   void draw_image(ImageId image, int frame, float x, float y, const SpriteStyle& style = {});
   // A part (left, top, width, height in frame pixels) drawn with its top-left at (x, y), then scaled
   // and turned about that corner.
-  void draw_image_part(ImageId image, int frame, const RectF& part, float x, float y, const SpriteStyle& style = {});
+  void draw_image_part(ImageId image, int frame, const RectF& part, float x, float y,
+                       const SpriteStyle& style = {});
   // A frame stretched over a rectangle (no origin, no rotation).
-  void draw_image_stretched(ImageId image, int frame, const RectF& rect, Color tint = kWhite, float alpha = 1);
+  void draw_image_stretched(ImageId image, int frame, const RectF& rect, Color tint = kWhite,
+                            float alpha = 1);
   // Textured triangles; the image's whole texture is sampled. An empty image means untextured (white).
   void draw_triangles(ImageId texture, std::span<const TriVertex> vertices, std::span<const uint16_t> indices,
                       Blend blend = Blend::Normal);
@@ -169,17 +175,38 @@ class Batcher {
   struct Vertex {
     float x, y, u, v;
     uint32_t color;  // premultiplied RGBA8, r in the lowest byte
+    uint32_t slot;   // which of the segment's textures (the standard shader samples up to kTextureSlots)
   };
+  static constexpr int kTextureSlots = 8;
   struct Program;
   struct CanvasData;
+  struct DrawState {
+    Blend blend;
+    Program* program;
+    View view;
+    bool clip_on;
+    RectF clip;
+    bool operator==(const DrawState&) const = default;
+  };
+  // A run of indices drawn with one state: one draw call when submitted. With the standard shader it
+  // may sample several textures (a slot per vertex), so interleaved images need not break the batch.
+  struct Segment {
+    DrawState state;
+    size_t first_index;
+    std::array<std::shared_ptr<Texture>, kTextureSlots> textures;
+    int used = 0;
+    float area = 0;  // target pixels covered, roughly
+  };
 
   void create_gl_objects();
   void destroy_gl_objects();
   void forget_gl_objects();
-  void apply_blend();
-  void apply_projection();
-  void apply_scissor();
-  void prepare(GLuint texture, int quads_or_indices, bool triangles);
+  static void apply_blend(Blend blend);
+  static void apply_projection(const View& view, const Program& program);
+  static void apply_scissor(const DrawState& state);
+  void bind_program(const Program& program);
+  // area: roughly how much of the target the draw covers, in view units squared.
+  void prepare(const std::shared_ptr<Texture>& texture, size_t vertex_count, float area);
   void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, uint32_t color);
   void push_sprite(const Image& image, const RectF& src, float left, float top, float x, float y,
                    const SpriteStyle& style);
@@ -193,14 +220,23 @@ class Batcher {
   ImageStore& images_;
   int context_listener_ = 0;
 
-  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
-  GLuint white_texture_ = 0;
+  struct Buffers {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    size_t vbo_bytes = 0, ibo_bytes = 0;
+  };
+  std::array<Buffers, 4> ring_{};
+  size_t ring_at_ = 0;
+  std::shared_ptr<Texture> white_;
+  // Everything drawn since the last submission: one vertex upload, then one draw call per segment.
   std::vector<Vertex> vertices_;
-  std::vector<uint16_t> indices_;
-  GLuint batch_texture_ = 0;
+  std::vector<uint32_t> indices_;
+  std::vector<Segment> segments_;
+  bool state_changed_ = true;
+  uint32_t slot_ = 0;  // slot of the texture chosen by the last prepare()
 
   std::map<std::string, std::unique_ptr<Program>, std::less<>> programs_;
   std::unique_ptr<Program> default_program_;
+  std::unique_ptr<Program> multi_program_;
   Program* program_ = nullptr;  // null: the default
 
   View view_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/gfx/texture.h"
 #include "engine/io/log.h"
 
 namespace eng::gfx {
@@ -33,6 +34,11 @@ bool Display::open(std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // SDL video and the GL driver stay loaded for the life of the process: reloading the driver costs tens
+  // of milliseconds for every display made (tests make many), and leak reports from inside a driver
+  // that was unloaded lose their library names.
+  static const bool kept_loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)kept_loaded;
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = width_, h = height_;
@@ -45,9 +51,13 @@ bool Display::open(std::string* error) {
       SDL_DisplayMode mode;
       if (SDL_GetDesktopDisplayMode(0, &mode) == 0) w = mode.w, h = mode.h;
       flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+      fullscreen_ = true;
+      windowed_width_ = width_;
+      windowed_height_ = height_;
     }
   }
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  window_ =
+      SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("cannot create the window");
@@ -121,10 +131,7 @@ void Display::resize(int width, int height) {
   make_frame_target();
 }
 
-bool Display::handle_event(const SDL_Event& event) {
-  if (event.type != SDL_WINDOWEVENT || options_.headless) return false;
-  if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && event.window.event != SDL_WINDOWEVENT_RESIZED)
-    return false;
+bool Display::follow_drawable_size() {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   if (w < 1 || h < 1 || (w == width_ && h == height_)) return false;
@@ -133,6 +140,42 @@ bool Display::handle_event(const SDL_Event& event) {
   free_frame_target();
   make_frame_target();
   return true;
+}
+
+bool Display::handle_event(const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT || options_.headless) return false;
+  if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && event.window.event != SDL_WINDOWEVENT_RESIZED)
+    return false;
+  return follow_drawable_size();
+}
+
+Vec2 Display::window_point_to_pixels(float x, float y) const {
+  if (options_.headless) return {x, y};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w < 1 || h < 1) return {x, y};
+  return {x * static_cast<float>(width_) / static_cast<float>(w),
+          y * static_cast<float>(height_) / static_cast<float>(h)};
+}
+
+void Display::set_fullscreen(bool on) {
+  if (options_.headless || on == fullscreen_) return;
+  if (on) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log_line(std::string("gfx: cannot switch full screen: ") + SDL_GetError());
+    return;
+  }
+  // Without a window manager nobody resizes the window for us, so it is sized by hand both ways.
+  SDL_DisplayMode mode;
+  if (on && SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0)
+    SDL_SetWindowSize(window_, mode.w, mode.h);
+  if (!on) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  fullscreen_ = on;
+  follow_drawable_size();
+}
+
+void Display::make_current() const {
+  SDL_GL_MakeCurrent(window_, context_);
 }
 
 void Display::present() {
@@ -164,18 +207,13 @@ Pixels read_framebuffer(GLuint framebuffer, int width, int height, bool straight
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-  if (straight_alpha) {
-    for (size_t i = 0; i < pixels.rgba.size(); i += 4) {
-      const unsigned a = pixels.rgba[i + 3];
-      if (a == 255) continue;
-      for (int c = 0; c < 3; ++c)
-        pixels.rgba[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (pixels.rgba[i + c] * 255u + a / 2) / a));
-    }
-  }
+  if (straight_alpha) unpremultiply(pixels);
   return pixels;
 }
 
-Pixels Display::read_pixels() const { return read_framebuffer(frame_fbo_, width_, height_); }
+Pixels Display::read_pixels() const {
+  return read_framebuffer(frame_fbo_, width_, height_);
+}
 
 bool Display::save_screenshot(const std::string& path, std::string* error) const {
   return save_png(path, read_pixels(), error);

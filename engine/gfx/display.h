@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/geometry.h"
 #include "engine/gfx/gl.h"
 #include "engine/gfx/png.h"
 
@@ -42,6 +43,13 @@ class Display {
 
   // The runner's display line, or a rotation: the window (when there is one) and the frame target follow.
   void resize(int width, int height);
+  // SDL reports mouse and touch positions in window points; on high-density screens the frame has more
+  // pixels than the window has points. This turns a window point into frame pixels.
+  Vec2 window_point_to_pixels(float x, float y) const;
+
+  // Full screen on the desktop (the window's own size again when off); the frame follows. Headless: no-op.
+  void set_fullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
   // Feed every SDL event; window size changes resize the frame target. Returns true when it was one.
   bool handle_event(const SDL_Event& event);
 
@@ -49,6 +57,9 @@ class Display {
   GLuint frame_framebuffer() const { return frame_fbo_; }
   GLuint frame_texture() const { return frame_texture_; }
   void bind_frame_target() const;
+
+  // Makes this display's context current again (after another GL user, such as SDL's own renderer).
+  void make_current() const;
 
   // Shows the frame in the window (a no-op headless besides finishing the GL work).
   void present();
@@ -71,12 +82,16 @@ class Display {
   bool make_context(std::string* error);
   void make_frame_target();
   void free_frame_target();
+  bool follow_drawable_size();
 
   DisplayOptions options_;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int width_ = 0;
   int height_ = 0;
+  bool fullscreen_ = false;
+  int windowed_width_ = 0;
+  int windowed_height_ = 0;
   GLuint frame_fbo_ = 0;
   GLuint frame_texture_ = 0;
   struct ListenerEntry {

@@ -163,12 +163,12 @@ std::unique_ptr<Font> Font::load_resource(ImageStore& images, std::string_view n
   const nlohmann::json j = nlohmann::json::parse(meta, nullptr, false);
   if (!j.is_object()) return miss("bad metadata");
   FontSpec spec;
-  const std::u32string first = decode_utf8(j.value("first", std::string(" ")));
+  const std::u32string first = decode_utf8(text_field(j, "first", " "));
   spec.first = first.empty() ? U' ' : first.front();
-  spec.spacing = j.value("spacing", 0);
-  spec.proportional = j.value("proportional", true);
+  spec.spacing = static_cast<int>(std::clamp(number_field(j, "spacing", 0), -64.0, 64.0));
+  spec.proportional = bool_field(j, "proportional", true);
   ImageLoad load;
-  load.frames = j.value("frames", 1);
+  load.frames = frame_count_field(j);
   const ImageId strip = images.try_load_file(base + ".png", load, key);
   if (strip.is_none()) return nullptr;  // the image load has recorded its own miss
   return std::make_unique<Font>(images, strip, spec, key);

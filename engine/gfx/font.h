@@ -37,7 +37,8 @@ class Font {
   int spacing() const { return spec_.spacing; }
   int line_height() const { return line_height_; }
 
-  // Width of the widest line, and height of all lines, in view units at the given scale.
+  // Width of the widest line (glyph widths plus the spacing between glyphs, none after the last), and
+  // height of all lines, in view units at the given scale.
   float text_width(std::string_view utf8, float xscale = 1) const;
   float text_height(std::string_view utf8, float yscale = 1) const;
   float line_width(std::u32string_view line, float xscale = 1) const;

@@ -27,7 +27,8 @@ Pixels fallback_pixels() {
       const float fx = x + 0.5f - kSide / 2.0f, fy = y + 0.5f - kSide / 2.0f;
       // Rounded square of half-size 30 with corner radius 12.
       const float qx = std::abs(fx) - 18, qy = std::abs(fy) - 18;
-      const float box = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - 12;
+      const float box =
+          std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - 12;
       const float tile = coverage(box);
       const float rim = coverage(std::abs(box + 2.5f) - 2.0f);
       float r = 200, g = 180, b = 235;
@@ -60,6 +61,20 @@ void apply_origin(Image& image, const ImageLoad& load) {
   }
 }
 
+// The frame count must already be checked against the width.
+Image image_from_straight(const Pixels& pixels, const ImageLoad& load, std::string name) {
+  Image image;
+  image.name = std::move(name);
+  image.smooth = load.smooth;
+  image.texture = Texture::from_pixels(pixels, load.smooth);
+  image.frames = std::max(1, load.frames);
+  image.frame_width = pixels.width / image.frames;
+  image.height = pixels.height;
+  apply_origin(image, load);
+  build_mask(pixels, image.frames, image);
+  return image;
+}
+
 bool mask_bit(const Image& image, int x, int y) {
   const size_t bit = static_cast<size_t>(y) * image.texture->width() + x;
   return (image.mask[bit / 64] >> (bit % 64)) & 1u;
@@ -67,11 +82,31 @@ bool mask_bit(const Image& image, int x, int y) {
 
 }  // namespace
 
+double number_field(const nlohmann::json& object, const char* key, double fallback) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+bool bool_field(const nlohmann::json& object, const char* key, bool fallback) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+std::string text_field(const nlohmann::json& object, const char* key, const std::string& fallback) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+int frame_count_field(const nlohmann::json& object) {
+  const double frames = number_field(object, "frames", 1);
+  return frames >= 1 && frames <= kMaxImageSide ? static_cast<int>(frames) : 1;
+}
+
 bool safe_resource_name(std::string_view name) {
   if (name.empty() || name.size() > 128 || name.front() == '.') return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
   });
 }
 
@@ -97,7 +132,13 @@ void build_mask(const Pixels& pixels, int frames, Image& image) {
   image.mask_ready = true;
 }
 
-ImageStore::ImageStore() : data_dir_(DINDOLO_DATA_DIR) { fallback_ = make_fallback(); }
+ImageStore::ImageStore() : data_dir_(DINDOLO_DATA_DIR) {
+  GLint max_side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+  // ES 3.0 promises 2048; phones commonly give 4096 or more.
+  max_texture_side_ = std::max(2048, static_cast<int>(max_side));
+  fallback_ = make_fallback();
+}
 
 ImageStore::~ImageStore() = default;
 
@@ -139,7 +180,9 @@ const Image* ImageStore::get(ImageId id) const {
   return s.generation == id.generation ? s.image.get() : nullptr;
 }
 
-Image* ImageStore::get_mut(ImageId id) { return const_cast<Image*>(get(id)); }
+Image* ImageStore::get_mut(ImageId id) {
+  return const_cast<Image*>(get(id));
+}
 
 const Image& ImageStore::get_or_fallback(ImageId id) const {
   const Image* image = get(id);
@@ -159,16 +202,10 @@ ImageId ImageStore::try_load_file(const std::string& path, const ImageLoad& load
   if (!load_png(path, &pixels, &error)) return fail_load(name, error);
   const int frames = std::max(1, load.frames);
   if (frames > pixels.width) return fail_load(name, "more frames than pixels");
-  Image image;
-  image.name = std::move(name);
+  if (std::max(pixels.width, pixels.height) > max_texture_side_)
+    return fail_load(name, "larger than this GPU's textures (" + std::to_string(max_texture_side_) + " px)");
+  Image image = image_from_straight(pixels, load, std::move(name));
   image.source_path = path;
-  image.smooth = load.smooth;
-  image.texture = Texture::from_pixels(pixels, load.smooth);
-  image.frames = frames;
-  image.frame_width = pixels.width / frames;
-  image.height = pixels.height;
-  apply_origin(image, load);
-  build_mask(pixels, frames, image);
   return add(std::move(image));
 }
 
@@ -190,9 +227,9 @@ ImageId ImageStore::resource(std::string_view name) {
     if (meta) {
       const nlohmann::json j = nlohmann::json::parse(meta, nullptr, false);
       if (j.is_object()) {
-        load.frames = j.value("frames", 1);
-        load.xorigin = j.value("xorigin", 0.0f);
-        load.yorigin = j.value("yorigin", 0.0f);
+        load.frames = frame_count_field(j);
+        load.xorigin = static_cast<float>(number_field(j, "xorigin", 0));
+        load.yorigin = static_cast<float>(number_field(j, "yorigin", 0));
       } else {
         log_line("gfx: bad metadata for " + key + ", using one frame at 0,0");
       }
@@ -209,19 +246,11 @@ ImageId ImageStore::resource(std::string_view name) {
 ImageId ImageStore::from_pixels(const Pixels& straight, const ImageLoad& load, std::string name) {
   const int frames = std::max(1, load.frames);
   if (straight.empty() || straight.rgba.size() != static_cast<size_t>(straight.width) * straight.height * 4 ||
-      frames > straight.width) {
+      frames > straight.width || std::max(straight.width, straight.height) > max_texture_side_) {
     log_line("gfx: bad pixels for image " + name);
     return ImageId::none();
   }
-  Image image;
-  image.name = std::move(name);
-  image.smooth = load.smooth;
-  image.texture = Texture::from_pixels(straight, load.smooth);
-  image.frames = frames;
-  image.frame_width = straight.width / frames;
-  image.height = straight.height;
-  apply_origin(image, load);
-  build_mask(straight, frames, image);
+  Image image = image_from_straight(straight, load, std::move(name));
   image.kept_pixels = std::make_shared<Pixels>(straight);
   return add(std::move(image));
 }
@@ -276,14 +305,9 @@ ImageId ImageStore::merge_frames(std::span<const ImageId> images, std::string na
   merged.xorigin = first->xorigin;
   merged.yorigin = first->yorigin;
   build_mask(strip, total, merged);
-  // Keep straight pixels so a lost context can rebuild it; alpha-0 pixels carry no colour anyway.
+  // Keep straight pixels so a lost context can rebuild it.
   auto kept = std::make_shared<Pixels>(strip);
-  for (size_t i = 0; i < kept->rgba.size(); i += 4) {
-    const unsigned a = kept->rgba[i + 3];
-    if (a == 0 || a == 255) continue;
-    for (int c = 0; c < 3; ++c)
-      kept->rgba[i + c] = static_cast<uint8_t>(std::min(255u, (kept->rgba[i + c] * 255u + a / 2) / a));
-  }
+  unpremultiply(*kept);
   merged.kept_pixels = std::move(kept);
   return add(std::move(merged));
 }
@@ -297,9 +321,15 @@ void ImageStore::remove(ImageId id) {
   --live_;
 }
 
-int ImageStore::frame_width(ImageId id) const { return get_or_fallback(id).frame_width; }
-int ImageStore::height(ImageId id) const { return get_or_fallback(id).height; }
-int ImageStore::frame_count(ImageId id) const { return get_or_fallback(id).frames; }
+int ImageStore::frame_width(ImageId id) const {
+  return get_or_fallback(id).frame_width;
+}
+int ImageStore::height(ImageId id) const {
+  return get_or_fallback(id).height;
+}
+int ImageStore::frame_count(ImageId id) const {
+  return get_or_fallback(id).frames;
+}
 
 void ImageStore::set_origin(ImageId id, float x, float y) {
   if (Image* image = get_mut(id); image && !is_fallback(id)) image->xorigin = x, image->yorigin = y;
@@ -322,7 +352,9 @@ BoundingBox ImageStore::bbox(ImageId id) {
   return image->bbox;
 }
 
-const std::string& ImageStore::name(ImageId id) const { return get_or_fallback(id).name; }
+const std::string& ImageStore::name(ImageId id) const {
+  return get_or_fallback(id).name;
+}
 
 int ImageStore::wrap_frame(int frame, int frames) {
   if (frames <= 1) return 0;
@@ -354,8 +386,8 @@ void ImageStore::set_builtin(ImageId id) {
   if (Image* image = get_mut(id)) image->builtin = true;
 }
 
-bool ImageStore::hit_test_drawn(ImageId id, int frame, float x, float y, float xscale, float yscale, float angle,
-                                float px, float py) {
+bool ImageStore::hit_test_drawn(ImageId id, int frame, float x, float y, float xscale, float yscale,
+                                float angle, float px, float py) {
   if (xscale == 0 || yscale == 0) return false;
   const float radians = angle * std::numbers::pi_v<float> / 180.0f;
   const float c = std::cos(radians), s = std::sin(radians);
@@ -367,22 +399,14 @@ bool ImageStore::hit_test_drawn(ImageId id, int frame, float x, float y, float x
 
 Pixels ImageStore::read_frame(ImageId id, int frame) {
   const Image& image = get_or_fallback(id);
-  Pixels all = image.texture->read_premultiplied();
+  const Pixels all = image.texture->read_premultiplied();
   const RectI r = frame_rect(id, frame);
   Pixels out;
   out.width = r.w;
   out.height = r.h;
   out.rgba.resize(static_cast<size_t>(r.w) * r.h * 4);
-  for (int y = 0; y < r.h; ++y) {
-    for (int x = 0; x < r.w; ++x) {
-      const uint8_t* from = all.at(r.x + x, y);
-      uint8_t* to = out.at(x, y);
-      const unsigned a = from[3];
-      for (int ch = 0; ch < 3; ++ch)
-        to[ch] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (from[ch] * 255u + a / 2) / a));
-      to[3] = from[3];
-    }
-  }
+  for (int y = 0; y < r.h; ++y) std::copy_n(all.at(r.x, y), static_cast<size_t>(r.w) * 4, out.at(0, y));
+  unpremultiply(out);
   return out;
 }
 

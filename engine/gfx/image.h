@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/gfx/geometry.h"
 #include "engine/gfx/png.h"
 #include "engine/gfx/texture.h"
@@ -35,11 +37,11 @@ struct BoundingBox {
 };
 
 struct ImageLoad {
-  int frames = 1;          // 1 or less means one frame
+  int frames = 1;              // 1 or less means one frame
   bool center_origin = false;  // origin at the centre of a frame (wins over xorigin/yorigin)
   float xorigin = 0;
   float yorigin = 0;
-  bool smooth = true;      // linear filtering when scaled
+  bool smooth = true;  // linear filtering when scaled
 };
 
 struct Image {
@@ -148,10 +150,19 @@ class ImageStore {
   ImageId fallback_;
   std::unordered_map<std::string, ImageId> resources_;
   std::string data_dir_;
+  int max_texture_side_ = 2048;
 };
 
 // Shape mask and bounding box from straight or premultiplied pixels (alpha is the same in both).
 void build_mask(const Pixels& pixels, int frames, Image& image);
+
+// Fields of the small metadata files next to built-in art: a missing or mistyped field (a text where a
+// number belongs) gives the default instead of an exception.
+double number_field(const nlohmann::json& object, const char* key, double fallback);
+bool bool_field(const nlohmann::json& object, const char* key, bool fallback);
+std::string text_field(const nlohmann::json& object, const char* key, const std::string& fallback);
+// "frames": a count no image could hold is taken as a single frame.
+int frame_count_field(const nlohmann::json& object);
 
 // Is a resource or font name safe to turn into a path inside the data tree? Letters, digits, '_' , '-'
 // and '.', never starting with a dot: no separators, so a name can never leave sprites/ or fonts/.

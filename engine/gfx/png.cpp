@@ -48,9 +48,13 @@ bool decode_png(const void* data, size_t size, Pixels* out, std::string* error) 
 }
 
 bool load_png(const std::string& path, Pixels* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return fail(error, "cannot open " + path);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxPngFileBytes) return fail(error, "not a plausible PNG size: " + path);
+  in.seekg(0);
+  std::vector<char> bytes(static_cast<size_t>(size));
+  if (!in.read(bytes.data(), size)) return fail(error, "cannot read " + path);
   if (bytes.empty()) return fail(error, "empty file " + path);
   return decode_png(bytes.data(), bytes.size(), out, error);
 }
@@ -73,7 +77,8 @@ std::vector<uint8_t> encode_png(const Pixels& pixels, std::string* error) {
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
   int rc = spng_set_ihdr(ctx.get(), &ihdr);
   if (rc == 0)
-    rc = spng_encode_image(ctx.get(), pixels.rgba.data(), pixels.rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    rc = spng_encode_image(ctx.get(), pixels.rgba.data(), pixels.rgba.size(), SPNG_FMT_PNG,
+                           SPNG_ENCODE_FINALIZE);
   if (rc != 0) {
     fail(error, spng_strerror(rc));
     return {};

@@ -19,6 +19,8 @@ struct Pixels {
 
 // Largest side accepted from a file; bigger images are refused rather than allocated.
 inline constexpr int kMaxImageSide = 8192;
+// Larger files are refused before they are read.
+inline constexpr long kMaxPngFileBytes = 64L << 20;
 
 // Decoding never throws; on failure it returns false and says why in *error.
 bool decode_png(const void* data, size_t size, Pixels* out, std::string* error);

@@ -2,13 +2,26 @@
 
 #include "engine/gfx/display.h"
 
+#include <algorithm>
+
 namespace eng::gfx {
 
 void premultiply(Pixels& pixels) {
   for (size_t i = 0; i < pixels.rgba.size(); i += 4) {
     const unsigned a = pixels.rgba[i + 3];
     if (a == 255) continue;
-    for (int c = 0; c < 3; ++c) pixels.rgba[i + c] = static_cast<uint8_t>((pixels.rgba[i + c] * a + 127) / 255);
+    for (int c = 0; c < 3; ++c)
+      pixels.rgba[i + c] = static_cast<uint8_t>((pixels.rgba[i + c] * a + 127) / 255);
+  }
+}
+
+void unpremultiply(Pixels& pixels) {
+  for (size_t i = 0; i < pixels.rgba.size(); i += 4) {
+    const unsigned a = pixels.rgba[i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c)
+      pixels.rgba[i + c] =
+          a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (pixels.rgba[i + c] * 255u + a / 2) / a));
   }
 }
 

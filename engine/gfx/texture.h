@@ -39,5 +39,7 @@ class Texture {
 };
 
 void premultiply(Pixels& pixels);
+// Back to straight alpha; colour under alpha 0 becomes black.
+void unpremultiply(Pixels& pixels);
 
 }  // namespace eng::gfx

@@ -11,10 +11,12 @@ struct View {
   RectF port;    // target pixels, top-left origin
 
   Vec2 scene_to_window(Vec2 scene) const {
-    return {port.x + (scene.x - camera.x) * port.w / camera.w, port.y + (scene.y - camera.y) * port.h / camera.h};
+    return {port.x + (scene.x - camera.x) * port.w / camera.w,
+            port.y + (scene.y - camera.y) * port.h / camera.h};
   }
   Vec2 window_to_scene(Vec2 window) const {
-    return {camera.x + (window.x - port.x) * camera.w / port.w, camera.y + (window.y - port.y) * camera.h / port.h};
+    return {camera.x + (window.x - port.x) * camera.w / port.w,
+            camera.y + (window.y - port.y) * camera.h / port.h};
   }
   RectF scene_rect_to_window(const RectF& r) const {
     const Vec2 a = scene_to_window(Vec2{r.x, r.y}), b = scene_to_window(Vec2{r.right(), r.bottom()});
@@ -23,8 +25,12 @@ struct View {
   constexpr bool operator==(const View&) const = default;
   bool port_contains(Vec2 window) const { return port.contains(window.x, window.y); }
 
-  // One unit per pixel over the whole target: the overlay (GUI layer) and canvases.
+  // One unit per pixel over the whole target: the overlay in window pixels, and canvases.
   static View identity(float width, float height) { return {{0, 0, width, height}, {0, 0, width, height}}; }
+  // The overlay in GUI units: a gui_w x gui_h layer stretched over the whole window.
+  static View gui(float gui_w, float gui_h, float window_w, float window_h) {
+    return {{0, 0, gui_w, gui_h}, {0, 0, window_w, window_h}};
+  }
 };
 
 }  // namespace eng::gfx

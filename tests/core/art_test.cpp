@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "engine/app/engine.h"
+#include "engine/app/skeleton_art.h"
 #include "engine/gfx/image.h"
 #include "tests/core/game_run.h"
 
@@ -93,6 +94,27 @@ TEST_F(Art, CleanResourceEntityFreesAtItsSceneEnd) {
   frames(1);
   EXPECT_FALSE(store().exists(a.picture));
   EXPECT_TRUE(global.loaded_sprites.empty());
+}
+
+TEST_F(Art, SkeletonsLiveInTheRegistryBesidePictures) {
+  // A generated postcard: its JSON, atlas and page copied into this test's data tree.
+  for (const char* ext : {".json", ".atlas", ".png"}) {
+    const std::string rel = std::string("asets/postcards/postcard_2") + ext;
+    std::filesystem::create_directories(root / "data/asets/postcards");
+    std::filesystem::copy_file(std::filesystem::path(DINDOLO_DATA_DIR) / rel, root / "data" / rel);
+  }
+  auto card = load_sprite("postcard_2", "asets/postcards/postcard_2.json");
+  ASSERT_EQ(card.kind, eng::Art::Kind::skeleton);
+  EXPECT_TRUE(engine->skeletons().exists(card));
+  EXPECT_EQ(load_sprite("postcard_2", "asets/postcards/postcard_2.json"), card);
+
+  clean_resource();
+  EXPECT_FALSE(engine->skeletons().exists(card));
+  auto again = load_sprite("postcard_2", "asets/postcards/postcard_2.json");
+  EXPECT_TRUE(engine->skeletons().exists(again));
+
+  auto missing = load_sprite("postcard_x", "asets/postcards/postcard_x.json");
+  EXPECT_FALSE(engine->skeletons().exists(missing));
 }
 
 }  // namespace

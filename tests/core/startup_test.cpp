@@ -107,6 +107,13 @@ TEST_F(Startup, SharedStateOfTheMainScene) {
   EXPECT_EQ(*global.imagesCurrent->array, (std::vector<std::string>{"cat", "pony", "plane"}));
   EXPECT_FALSE(global.imagesCurrent->ref);
   EXPECT_EQ(global.skin, "");
+  std::vector<nlohmann::json> gestures;
+  for (auto& c : svc->recording_device().calls)
+    if (c["op"] == "gesture") gestures.push_back(c);
+  EXPECT_EQ(gestures, (std::vector<nlohmann::json>{
+                          {{"op", "gesture"}, {"name", "double_tap_time"}, {"value", 0}},
+                          {{"op", "gesture"}, {"name", "drag_distance"}, {"value", 999}},
+                          {{"op", "gesture"}, {"name", "double_tap_right_click"}, {"value", 0}}}));
 }
 
 TEST_F(Startup, FirstRunSessionEventsAndTheScreenshot) {

@@ -42,7 +42,9 @@ class Scenario : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 
-  RunResult run(long frames, const std::vector<nlohmann::json>& script = {}, const std::string& extra = "") {
+  // The phone is the main target: runs are Android builds unless the test names another platform.
+  RunResult run(long frames, const std::vector<nlohmann::json>& script = {}, std::string extra = "") {
+    if (extra.find("--platform") == std::string::npos) extra += " --platform android";
     {
       std::ofstream s(root / "script.jsonl");
       for (auto& line : script) s << line.dump() << "\n";

@@ -43,7 +43,8 @@ TEST_F(CanvasTest, LostCanvasIsReportedAndRemadeBeforeUse) {
   EXPECT_TRUE(batcher->canvas_exists(canvas));
   Pixels p = batcher->read_canvas(canvas);
   ASSERT_EQ(p.width, 4);
-  EXPECT_TRUE(PixelNear(p, 1, 1, 0, 0, 0, 0, 0)) << "a remade canvas starts transparent, not with stale memory";
+  EXPECT_TRUE(PixelNear(p, 1, 1, 0, 0, 0, 0, 0))
+      << "a remade canvas starts transparent, not with stale memory";
   batcher->fill_rect({0, 0, 2, 2}, Color{0, 255, 0});
   p = batcher->read_canvas(canvas);
   EXPECT_TRUE(PixelNear(p, 1, 1, 0, 255, 0, 255));
@@ -52,6 +53,21 @@ TEST_F(CanvasTest, LostCanvasIsReportedAndRemadeBeforeUse) {
   EXPECT_FALSE(batcher->canvas_exists(canvas));
   EXPECT_FALSE(batcher->canvas_exists(CanvasId::none()));
   EXPECT_TRUE(batcher->create_canvas(0, 10).is_none());
+  EXPECT_TRUE(batcher->create_canvas(10, 1 << 20).is_none());
+}
+
+TEST_F(CanvasTest, CanvasLostWhileItIsTheTargetKeepsTheDrawsOffTheScreen) {
+  batcher->clear(kBlack);
+  const CanvasId canvas = batcher->create_canvas(4, 4);
+  batcher->set_target(canvas);
+  batcher->clear(kWhite);
+  batcher->lose_canvas(canvas);
+  batcher->fill_rect({0, 0, 4, 4}, Color{255, 0, 0});
+  batcher->flush();
+  EXPECT_TRUE(batcher->canvas_exists(canvas));
+  EXPECT_TRUE(PixelNear(batcher->read_canvas(canvas), 2, 2, 255, 0, 0, 255));
+  batcher->reset_target();
+  EXPECT_TRUE(PixelNear(display->read_pixels(), 2, 2, 0, 0, 0, 255));
 }
 
 TEST_F(CanvasTest, CanvasBecomesAnImageThatDrawsAndHitTests) {
@@ -81,7 +97,8 @@ TEST_F(CanvasTest, SavedPngMatchesTheReadBack) {
   batcher->set_target(canvas);
   batcher->clear(Color{10, 20, 30});
   batcher->fill_circle(3, 2, 2, Color{200, 100, 0}, 0.5f);
-  const auto file = std::filesystem::temp_directory_path() / ("gfx_canvas_" + std::to_string(::getpid()) + ".png");
+  const auto file =
+      std::filesystem::temp_directory_path() / ("gfx_canvas_" + std::to_string(::getpid()) + ".png");
   std::string error;
   ASSERT_TRUE(batcher->save_canvas_png(canvas, file.string(), &error)) << error;
   Pixels loaded;

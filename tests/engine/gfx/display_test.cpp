@@ -19,8 +19,9 @@ TEST(ColorTest, IntegerFormKeepsRedInTheLowBits) {
     uint32_t packed;
     Color color;
   };
-  for (const Case& c : {Case{16777215, kWhite}, Case{0, kBlack}, Case{0x0000ff, {255, 0, 0}},
-                        Case{0x00ff00, {0, 255, 0}}, Case{0xff0000, {0, 0, 255}}, Case{0x123456, {0x56, 0x34, 0x12}}}) {
+  for (const Case& c :
+       {Case{16777215, kWhite}, Case{0, kBlack}, Case{0x0000ff, {255, 0, 0}}, Case{0x00ff00, {0, 255, 0}},
+        Case{0xff0000, {0, 0, 255}}, Case{0x123456, {0x56, 0x34, 0x12}}}) {
     EXPECT_EQ(Color::from_int(c.packed), c.color) << c.packed;
     EXPECT_EQ(c.color.to_int(), c.packed);
   }
@@ -52,7 +53,8 @@ TEST_F(DisplayTest, ResizeChangesTheFrameAndScreenshotsMatchIt) {
   EXPECT_TRUE(PixelNear(frame, 0, 0, 0, 0, 255, 255, 0));
   display->present();
 
-  const auto file = std::filesystem::temp_directory_path() / ("gfx_shot_" + std::to_string(::getpid()) + ".png");
+  const auto file =
+      std::filesystem::temp_directory_path() / ("gfx_shot_" + std::to_string(::getpid()) + ".png");
   std::string error;
   ASSERT_TRUE(display->save_screenshot(file.string(), &error)) << error;
   Pixels loaded;

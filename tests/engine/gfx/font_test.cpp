@@ -12,8 +12,8 @@
 namespace eng::gfx {
 namespace {
 
+using testing::ExpectPixels;
 using testing::GfxTest;
-using testing::PixelNear;
 
 class FontTest : public GfxTest {
  protected:
@@ -62,15 +62,17 @@ TEST_F(FontTest, CentredTextIsDrawnAroundItsPoint) {
   batcher->draw_text(font, "01", 32, 24, style);  // 3 + 2 + 5 = 10 wide: x 27..36, y 20..27
   batcher->flush();
   const Pixels p = display->read_pixels();
-  EXPECT_TRUE(PixelNear(p, 27, 20, 255, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 29, 27, 255, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 30, 24, 0, 0, 0, 255));  // the spacing
-  EXPECT_TRUE(PixelNear(p, 32, 24, 255, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 36, 24, 255, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 26, 24, 0, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 37, 24, 0, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 32, 19, 0, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 32, 28, 0, 0, 0, 255));
+  ExpectPixels(p, {
+                      {27, 20, 255, 0, 0, 255},
+                      {29, 27, 255, 0, 0, 255},
+                      {30, 24, 0, 0, 0, 255},  // the spacing
+                      {32, 24, 255, 0, 0, 255},
+                      {36, 24, 255, 0, 0, 255},
+                      {26, 24, 0, 0, 0, 255},
+                      {37, 24, 0, 0, 0, 255},
+                      {32, 19, 0, 0, 0, 255},
+                      {32, 28, 0, 0, 0, 255},
+                  });
 }
 
 TEST_F(FontTest, BuiltinFontDrawsReadableAscii) {
@@ -85,10 +87,12 @@ TEST_F(FontTest, BuiltinFontDrawsReadableAscii) {
   batcher->draw_text(font, "-", 0, 0, style);  // a bar in row 3 of 5 columns
   batcher->flush();
   const Pixels p = display->read_pixels();
-  EXPECT_TRUE(PixelNear(p, 1, 6, 255, 255, 255, 255));
-  EXPECT_TRUE(PixelNear(p, 9, 7, 255, 255, 255, 255));
-  EXPECT_TRUE(PixelNear(p, 1, 4, 0, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 11, 6, 0, 0, 0, 255));
+  ExpectPixels(p, {
+                      {1, 6, 255, 255, 255, 255},
+                      {9, 7, 255, 255, 255, 255},
+                      {1, 4, 0, 0, 0, 255},
+                      {11, 6, 0, 0, 0, 255},
+                  });
 }
 
 TEST_F(FontTest, ResourceFontsReadTheirMetadata) {
@@ -97,10 +101,18 @@ TEST_F(FontTest, ResourceFontsReadTheirMetadata) {
   images->set_data_dir(dir.string());
   std::string error;
   ASSERT_TRUE(save_png((dir / "fonts/fnt_test.png").string(), images->read_frame(digits(), 0), &error));
-  std::ofstream(dir / "fonts/fnt_test.json") << R"({"first": "A", "spacing": 1, "proportional": true, "frames": 1})";
+  std::ofstream(dir / "fonts/fnt_test.json")
+      << R"({"first": "A", "spacing": 1, "proportional": true, "frames": 1})";
   const auto font = Font::load_resource(*images, "fnt_test");
   ASSERT_TRUE(font);
   EXPECT_FLOAT_EQ(font->text_width("AA"), 3 + 1 + 3);
+
+  std::ofstream(dir / "fonts/fnt_typo.json") << R"({"first": 65, "spacing": "wide", "proportional": 1})";
+  std::filesystem::copy_file(dir / "fonts/fnt_test.png", dir / "fonts/fnt_typo.png");
+  const auto typo = Font::load_resource(*images, "fnt_typo");
+  ASSERT_TRUE(typo) << "mistyped fields take their defaults";
+  EXPECT_EQ(typo->spacing(), 0);
+  EXPECT_FLOAT_EQ(typo->text_width("  "), 3 + 3);
 
   std::vector<nlohmann::json> misses;
   records::set_sink(records::Channel::Misses, [&](const nlohmann::json& j) { misses.push_back(j); });

@@ -2,6 +2,8 @@
 // A headless display, image store and batcher for pixel tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "engine/gfx/batcher.h"
@@ -36,7 +38,8 @@ class GfxTest : public ::testing::Test {
     p.width = w;
     p.height = h;
     p.rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < p.rgba.size(); i += 4) p.rgba[i] = r, p.rgba[i + 1] = g, p.rgba[i + 2] = b, p.rgba[i + 3] = a;
+    for (size_t i = 0; i < p.rgba.size(); i += 4)
+      p.rgba[i] = r, p.rgba[i + 1] = g, p.rgba[i + 2] = b, p.rgba[i + 3] = a;
     return p;
   }
 
@@ -46,14 +49,24 @@ class GfxTest : public ::testing::Test {
 };
 
 // Compares a pixel with a tolerance of one step for GPU rounding.
-inline ::testing::AssertionResult PixelNear(const Pixels& p, int x, int y, int r, int g, int b, int a, int tol = 1) {
+inline ::testing::AssertionResult PixelNear(const Pixels& p, int x, int y, int r, int g, int b, int a,
+                                            int tol = 1) {
   const uint8_t* px = p.at(x, y);
   if (std::abs(px[0] - r) <= tol && std::abs(px[1] - g) <= tol && std::abs(px[2] - b) <= tol &&
       std::abs(px[3] - a) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(px[0]) << " " << int(px[1]) << " "
-                                       << int(px[2]) << " " << int(px[3]) << ", expected " << r << " " << g << " " << b
-                                       << " " << a;
+  return ::testing::AssertionFailure()
+         << "pixel " << x << "," << y << " is " << int(px[0]) << " " << int(px[1]) << " " << int(px[2]) << " "
+         << int(px[3]) << ", expected " << r << " " << g << " " << b << " " << a;
+}
+
+struct Probe {
+  int x, y;
+  int r, g, b, a;
+};
+
+inline void ExpectPixels(const Pixels& p, std::initializer_list<Probe> probes, int tol = 1) {
+  for (const Probe& q : probes) EXPECT_TRUE(PixelNear(p, q.x, q.y, q.r, q.g, q.b, q.a, tol));
 }
 
 }  // namespace eng::gfx::testing

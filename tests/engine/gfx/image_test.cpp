@@ -76,8 +76,9 @@ TEST_F(ImageTest, HitTestFollowsTheExactShape) {
     bool hit;
   };
   // Local coordinates are relative to the origin at (5, 5).
-  for (const Probe& probe : {Probe{-5, -5, true}, Probe{4.9f, 4.9f, true}, Probe{0, 0, false},
-                             Probe{-2, -2, false}, Probe{-2.1f, 0, true}, Probe{5, 0, false}, Probe{0, -5.1f, false}})
+  for (const Probe& probe :
+       {Probe{-5, -5, true}, Probe{4.9f, 4.9f, true}, Probe{0, 0, false}, Probe{-2, -2, false},
+        Probe{-2.1f, 0, true}, Probe{5, 0, false}, Probe{0, -5.1f, false}})
     EXPECT_EQ(images->hit_test(id, 0, probe.x, probe.y), probe.hit) << probe.x << "," << probe.y;
   // Drawn at (100, 100), twice as large and turned a quarter: the hole still sits in the middle.
   EXPECT_FALSE(images->hit_test_drawn(id, 0, 100, 100, 2, 2, 90, 100, 100));
@@ -128,14 +129,21 @@ TEST_F(ImageTest, BrokenFilesGiveTheFallbackAndARecord) {
   ASSERT_TRUE(save_png(path("good.png"), square_with_hole(), &error));
   std::ifstream in(path("good.png"), std::ios::binary);
   std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  write_bytes("truncated.png", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
+  write_bytes("truncated.png",
+              std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
   write_bytes("garbage.png", std::vector<uint8_t>(300, 0x5a));
   std::vector<uint8_t> flipped = good;
   flipped[good.size() / 2] ^= 0xff;  // breaks a CRC
   write_bytes("flipped.png", flipped);
   write_bytes("empty.png", {});
+  Pixels too_wide;
+  too_wide.width = kMaxImageSide + 1;
+  too_wide.height = 1;
+  too_wide.rgba.assign(static_cast<size_t>(too_wide.width) * 4, 255);
+  ASSERT_TRUE(save_png(path("too_wide.png"), too_wide, &error));
 
-  for (const char* name : {"truncated.png", "garbage.png", "flipped.png", "empty.png", "absent.png"}) {
+  for (const char* name :
+       {"truncated.png", "garbage.png", "flipped.png", "empty.png", "absent.png", "too_wide.png"}) {
     misses.clear();
     const ImageId id = images->load_file(path(name), {}, std::string("spr_") + name);
     EXPECT_TRUE(images->is_fallback(id)) << name;
@@ -163,6 +171,12 @@ TEST_F(ImageTest, ResourcesReadTheirMetadataAndRefuseUnsafeNames) {
   std::ofstream(path("sprites/spr_two.json")) << R"({"frames": 2, "xorigin": 3, "yorigin": 4})";
   ASSERT_TRUE(save_png(path("sprites/spr_plain.png"), strip, &error));
   ASSERT_TRUE(save_png(path("secret.png"), strip, &error));
+  ASSERT_TRUE(save_png(path("sprites/spr_typo.png"), wide, &error));
+  std::ofstream(path("sprites/spr_typo.json")) << R"({"frames": "two", "xorigin": null, "yorigin": 4})";
+  ASSERT_TRUE(save_png(path("sprites/spr_huge.png"), wide, &error));
+  std::ofstream(path("sprites/spr_huge.json")) << R"({"frames": 1e300})";
+  ASSERT_TRUE(save_png(path("sprites/spr_cut.png"), wide, &error));
+  std::ofstream(path("sprites/spr_cut.json")) << R"({"frames": 2, "xori)";
 
   const ImageId two = images->resource("spr_two");
   EXPECT_EQ(images->frame_count(two), 2);
@@ -172,6 +186,15 @@ TEST_F(ImageTest, ResourcesReadTheirMetadataAndRefuseUnsafeNames) {
   EXPECT_EQ(images->resource("spr_two"), two);
   images->remove(two);
   EXPECT_TRUE(images->exists(two)) << "built-in images are never freed";
+
+  // Bad metadata never throws: mistyped fields take their defaults, unreadable files are ignored.
+  const ImageId typo = images->resource("spr_typo");
+  EXPECT_EQ(images->frame_count(typo), 1);
+  EXPECT_FLOAT_EQ(images->get(typo)->xorigin, 0);
+  EXPECT_FLOAT_EQ(images->get(typo)->yorigin, 4);
+  EXPECT_EQ(images->frame_count(images->resource("spr_huge")), 1);
+  EXPECT_EQ(images->frame_count(images->resource("spr_cut")), 1);
+  EXPECT_FALSE(images->is_fallback(images->resource("spr_cut")));
 
   const ImageId plain = images->resource("spr_plain");
   EXPECT_EQ(images->frame_count(plain), 1);

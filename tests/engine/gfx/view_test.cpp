@@ -8,7 +8,7 @@
 namespace eng::gfx {
 namespace {
 
-using testing::PixelNear;
+using testing::ExpectPixels;
 
 // The portrait design area of the phone's scenes, widened or lengthened to the window's shape by the
 // caller; the view maps whatever rectangle it is given.
@@ -43,10 +43,10 @@ TEST_P(ViewMappingTest, DesignAreaStaysCentredAndMappingRoundTrips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ViewMappingTest,
-                         ::testing::Values(MappingCase{576, 1024, {0, 0}},       // same shape
-                                           MappingCase{1152, 2048, {0, 0}},      // same shape, larger
-                                           MappingCase{1080, 2340, {0, 210}},    // taller: room above and below
-                                           MappingCase{768, 1024, {96, 0}}));    // wider: room at the sides
+                         ::testing::Values(MappingCase{576, 1024, {0, 0}},     // same shape
+                                           MappingCase{1152, 2048, {0, 0}},    // same shape, larger
+                                           MappingCase{1080, 2340, {0, 210}},  // taller: room above and below
+                                           MappingCase{768, 1024, {96, 0}}));  // wider: room at the sides
 
 TEST(ViewMapping, PortOffsetAndStretch) {
   const View view{{100, 200, 50, 100}, {10, 20, 200, 100}};
@@ -58,6 +58,9 @@ TEST(ViewMapping, PortOffsetAndStretch) {
   EXPECT_FLOAT_EQ(s.y, 300);
   EXPECT_TRUE(view.port_contains({10, 20}));
   EXPECT_FALSE(view.port_contains({210, 20}));
+  const View gui = View::gui(576, 1024, 1152, 2048);
+  EXPECT_FLOAT_EQ(gui.scene_to_window({288, 1024}).x, 576);
+  EXPECT_FLOAT_EQ(gui.window_to_scene({1152, 1024}).y, 512);
 }
 
 class ViewDrawTest : public testing::GfxTest {};
@@ -75,11 +78,13 @@ TEST_F(ViewDrawTest, WorldThroughTheViewThenOverlayInWindowPixels) {
   batcher->fill_rect({0, 0, 2, 2}, Color{0, 255, 0});
   batcher->flush();
   const Pixels p = display->read_pixels();
-  EXPECT_TRUE(PixelNear(p, 16, 0, 255, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 15, 10, 0, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 47, 47, 0, 0, 255, 255));
-  EXPECT_TRUE(PixelNear(p, 48, 47, 0, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 0, 0, 0, 255, 0, 255));
+  ExpectPixels(p, {
+                      {16, 0, 255, 0, 0, 255},
+                      {15, 10, 0, 0, 0, 255},
+                      {47, 47, 0, 0, 255, 255},
+                      {48, 47, 0, 0, 0, 255},
+                      {0, 0, 0, 255, 0, 255},
+                  });
 }
 
 TEST_F(ViewDrawTest, SeveralViewsInOneFrame) {
@@ -92,10 +97,12 @@ TEST_F(ViewDrawTest, SeveralViewsInOneFrame) {
   }
   batcher->flush();
   const Pixels p = display->read_pixels();
-  EXPECT_TRUE(PixelNear(p, 15, 23, 255, 255, 255, 255));
-  EXPECT_TRUE(PixelNear(p, 16, 24, 0, 0, 0, 255));
-  EXPECT_TRUE(PixelNear(p, 47, 23, 255, 255, 255, 255));
-  EXPECT_TRUE(PixelNear(p, 48, 23, 0, 0, 0, 255));
+  ExpectPixels(p, {
+                      {15, 23, 255, 255, 255, 255},
+                      {16, 24, 0, 0, 0, 255},
+                      {47, 23, 255, 255, 255, 255},
+                      {48, 23, 0, 0, 0, 255},
+                  });
 }
 
 }  // namespace
