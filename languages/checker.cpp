@@ -18,6 +18,7 @@
 #include "languages/lang_art.h"
 #include "languages/languages.h"
 #include "phone/panel.h"
+#include "phone/quartet_link.h"
 
 DINDOLO_KIND(ch_lang, "ch_lang");
 DINDOLO_KIND(captcha_close, "captcha_close");
@@ -43,6 +44,7 @@ void ch_lang::on_tap_pressed() {
   release_side_panels();
   auto_disable_bnt_play();
   if (global.sound_manager) global.sound_manager->_stop({"snd_alarm"});
+  if (auto* band = quartet_controller()) band->disabled_quartet();
   lang::set_touch_everywhere(false);
   auto& check = world().create<checker>(world().scene_width() / 2, world().scene_height() / 2, -6000);
   check.opener = id();
