@@ -1,0 +1,104 @@
+#include "calls/phone_book.h"
+
+#include <cmath>
+
+#include "audio/playback.h"
+#include "core/analytics.h"
+#include "core/art.h"
+#include "core/global.h"
+#include "core/helpers.h"
+#include "core/view.h"
+#include "engine/app/engine.h"
+#include "engine/app/kinds.h"
+#include "phone/art_draw.h"
+
+DINDOLO_KIND(list_placer, "list_placer");
+DINDOLO_KIND(list_item_new, "list_item_new");
+
+namespace {
+// Set for the visit: the scroll report goes out once however often the child drags.
+bool scroll_sent = false;
+}  // namespace
+
+CardPlace card_place(int i, double scene_width, double row_pitch) {
+  int row = 2 + i / 4, column = i % 4;
+  return {scene_width / 8 * (2 * column + 1), row_pitch * (row * 0.905 + 0.11)};
+}
+
+void list_placer::on_create() {
+  mt_global = true;
+  h = ko(150);
+  drag = false;
+  drag_by = -1;
+  for (int i = 0; i < 20; ++i) {
+    auto p = card_place(i, world().scene_width(), kvo(h));
+    auto& card = world().create<list_item_new>(p.x, p.y, depth - 1);
+    card.numb = i;
+    card.image_index = i;
+    card.w = world().scene_width() * 0.95;
+    card.h = h * 0.9;
+  }
+  send_session_event("phone", "notebook_enter");
+}
+
+void list_placer::on_scene_start() {
+  scroll_sent = false;
+  audio_play_soun("en_g1_choosecall", 1, false);
+}
+
+void list_placer::on_press_anywhere() {
+  if (drag || mt_mouse_y <= y) return;
+  drag = true;
+  drag_by = mt_devId_p;
+}
+
+void list_placer::on_release_anywhere() {
+  if (drag && mt_devId_r == drag_by) {
+    drag = false;
+    drag_by = -1;
+  }
+}
+
+void list_placer::on_step() {
+  if (drag && !scroll_sent) {
+    scroll_sent = true;
+    send_telephone(R"({"Function":{"Contact":"scroll"}})");
+  }
+}
+
+void list_item_new::on_create() {
+  image = builtin_sprite("spr_list_item");
+  image_speed = 0;
+}
+
+void list_item_new::on_tap_pressed() {
+  snd("snd_click");
+  animal_call(*this, *this);
+  send_session_event("phone", "animal_tap", animal);
+  down = 1;
+  st_y = mt_mouse_y;
+  for (auto* b : world().by_kind("back")) {
+    auto* button = dynamic_cast<mtObj*>(b);
+    if (button && button->mt_hit(mt_mouse_x, mt_mouse_y)) down = 0;
+  }
+}
+
+void list_item_new::on_tap_released() {
+  if (down != 1) return;
+  down = 0;
+  if (std::fabs(mt_mouse_y - st_y) >= 10) return;
+  global.call_id = numb;
+  send_telephone(outgoing_report(analytics_name(numb), "call_from_phone_book"));
+  send_telephone(outgoing_report("Total", "call_from_phone_book"));
+  send_telephone(R"({"Function":{"Contact":"call"}})");
+  world().go_to("call");
+}
+
+void list_item_new::on_draw() {
+  draw_self();
+  draw_art(builtin_sprite("spr_small_face"), numb, x - 5, y - kvo(2), {0.71, 0.71});
+  double bottom = y + art_height(image) / 2;
+  double nx = x + art_width(image) / 3.3 - (number_text(numb) == "111" ? 9 : 0);
+  draw_text(digit_font(), number_text(numb), nx, bottom - kvo(19), eng::gfx::HAlign::Right,
+            eng::gfx::VAlign::Middle, 0.25, eng::gfx::kWhite);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The platform services the calls need: the local-notification scheduler (reminders go out through it,
+// delivered ones come back to the dialer as "notification" events), the voice recorder's greeting and
+// the device's language. They come from the start-up wiring's services; a game run without them
+// (a test of one room) falls back on the desktop backends over the save area.
+#include <functional>
+#include <string>
+
+#include "engine/services/local_time.h"
+#include "engine/services/voice_recorder.h"
+
+namespace eng {
+class Engine;
+}
+
+// Once per run: delivered notifications (the platform's and the script's) reach the scene's entities.
+void link_platform(eng::Engine& engine);
+
+using ReminderScheduler = std::function<void(const eng::services::LocalTime& time, const std::string& title,
+                                             const std::string& body, const std::string& data)>;
+void bind_reminder_scheduler(ReminderScheduler scheduler);
+void schedule_reminder(const eng::services::LocalTime& time, const std::string& title,
+                       const std::string& body, const std::string& data);
+
+void bind_voice_recorder(eng::services::VoiceRecorder* recorder);
+eng::services::VoiceRecorder& voice_recorder();
+
+// The device's language as the platform reports it (--device-language, else the environment).
+std::string device_language();
+// The game clock as a wall-clock time.
+eng::services::LocalTime local_now();

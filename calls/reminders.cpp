@@ -1,0 +1,50 @@
+#include "calls/reminders.h"
+
+#include "calls/animal_table.h"
+#include "calls/platform_link.h"
+#include "core/files.h"
+#include "core/helpers.h"
+#include "core/rand.h"
+#include "core/seams.h"
+
+namespace {
+const char* kHourFile = "flounch.hour";
+
+// The main scene's creation steps schedule through this seam.
+const bool installed = [] {
+  seams().schedule_reminders = [] { schedule_reminders(local_now()); };
+  return true;
+}();
+}  // namespace
+
+std::string loc_tit() {
+  return "Dindolo";
+}
+
+std::string loc_anim(double id) {
+  return reminder_name(id, device_language());
+}
+
+std::string loc_cal() {
+  auto lang = device_language();
+  if (lang == "ru" || lang == "RU") return " звонит тебе!";
+  if (lang == "es" || lang == "ES") return " le esta llamando!";
+  return " is calling you!";
+}
+
+void schedule_reminders(const eng::services::LocalTime& now) {
+  (void)installed;
+  bool stored = game::files::exists(kHourFile);
+  double hour = stored ? f_real(f_read_file(kHourFile)) : now.hour;
+  if (hour < 11 || hour > 20) hour = game::irandom(11, 20);
+  if (!stored) f_write_file(kHourFile, hour);
+
+  auto base = now;
+  base.hour = static_cast<int>(hour);
+  for (int days : kReminderDays) {
+    game::randomize();
+    auto when = base.plus_days(days);
+    int animal = game::irandom(0, 19);
+    schedule_reminder(when, loc_tit(), loc_anim(animal) + loc_cal(), std::to_string(animal));
+  }
+}
