@@ -153,6 +153,7 @@ void checker::on_destroy() {
 }
 
 void checker::on_scene_end() {
+  lang::set_touch_everywhere(true);
   lang::free_image(question_);
   for (auto& img : answer_images_) lang::free_image(img);
 }

@@ -5,13 +5,25 @@
 #include "core/settings.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
+#include "engine/io/log.h"
 #include "languages/lang_services.h"
 #include "languages/languages.h"
 
 DINDOLO_KIND(prev_setup, "prev_setup");
 
+namespace {
+// The kept code names folders of voice files, so only the twenty languages are taken from a file;
+// anything else counts as no choice yet and the child picks again.
+std::string kept_code(const std::string& file, const std::string& fallback) {
+  std::string code = game::ini::read_string(file, "main", "lang", fallback);
+  if (code == "xx" || lang::is_known(code)) return code;
+  eng::log_line(file + ": \"" + code + "\" is not a language; the language is chosen again");
+  return fallback == "xx" || lang::is_known(fallback) ? fallback : "xx";
+}
+}  // namespace
+
 void prev_setup::on_create() {
-  global.current_mod = game::ini::read_string("lang_new.ini", "main", "lang", "xx");
+  global.current_mod = kept_code("lang_new.ini", "xx");
   game::ini::write_string("lang_new.ini", "main", "lang", global.current_mod);
   if (global.current_mod == "xx") {
     game::ini::write_real("new_unique_user.ini", "main", "unique", 1);
@@ -20,7 +32,7 @@ void prev_setup::on_create() {
   global.language_after_update = game::ini::read_bool("lang_new.ini", "main", "after_update", false);
 
   if (game::files::exists("lang.ini")) {
-    global.current_mod = game::ini::read_string("lang.ini", "main", "lang", global.current_mod);
+    global.current_mod = kept_code("lang.ini", global.current_mod);
     game::files::remove("lang.ini");
   }
 

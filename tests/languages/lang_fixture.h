@@ -22,10 +22,12 @@
 #include "engine/services/text_image.h"
 #include "engine/services/voice_packs.h"
 #include "languages/lang_services.h"
+#include "tests/core/game_run.h"
 
 class LangRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    pin_gl_driver();
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root = std::filesystem::temp_directory_path() /
            ("dindolo_lang_" + std::string(info->test_suite_name()) + "_" + info->name());

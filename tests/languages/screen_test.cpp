@@ -73,7 +73,7 @@ TEST_F(Screen, StartUpTakesTheKeptLanguageOrSendsToTheScreen) {
     EXPECT_EQ(scene(), c.scene);
     EXPECT_FALSE(in_save("lang.ini"));
     EXPECT_EQ(game::ini::read_string("lang_new.ini", "main", "lang", "?"), c.current);
-    EXPECT_EQ(in_save("new_unique_user.ini"), c.lang_new.empty());
+    EXPECT_EQ(in_save("new_unique_user.ini"), c.current == "xx" || c.lang_new.empty());
     EXPECT_EQ(packs.calls.front(), "project Dindolo");
     EXPECT_EQ(count("scan"), 1) << "no local catalogue yet";
   }
