@@ -139,13 +139,7 @@ TEST_F(Check, ThePanelAroundTheCellsAndTheCloseButton) {
 class Banner : public LangRun {
  protected:
   banner_no* open(const std::string& code, const std::string& current = "de") {
-    save_file("lang_new.ini", "[main]\nlang=" + current + "\n");
-    packs.installed = {current};
-    boot();
-    start();
-    frames(2);
-    engine->world().go_to("lang");
-    frames(2);
+    visit_from_main(current, {current});
     open_connection_banner(engine->world(), code);
     frames(1);
     return first<banner_no>();

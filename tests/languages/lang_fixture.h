@@ -88,6 +88,16 @@ class LangRun : public ::testing::Test {
       });
     }
   }
+  // A later visit: the phone screen with a language kept, then the language screen.
+  void visit_from_main(const std::string& current, std::vector<std::string> installed) {
+    save_file("lang_new.ini", "[main]\nlang=" + current + "\n");
+    packs.installed = std::move(installed);
+    boot();
+    start();
+    frames(2);
+    engine->world().go_to("lang");
+    frames(2);
+  }
   void start(const std::string& scene = "main") { ASSERT_TRUE(engine->start(scene)); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine->run_frame();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace lang_test {
@@ -130,6 +131,12 @@ class GameRun {
   }
   fs::path dir_;
 };
+
+// A scratch-folder name for the running test.
+inline std::string test_name() {
+  auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(info->test_suite_name()) + "_" + info->name();
+}
 
 inline nlohmann::json tap(long frame, double x, double y) {
   return {{"frame", frame}, {"tap", {{"x", x}, {"y", y}}}};

@@ -195,13 +195,7 @@ TEST_F(Screen, UnknownDeviceLanguageListsOnlyEnglishInstalledNothingBlinkingNoBa
 }
 
 TEST_F(Screen, InstalledFirstWithTheCurrentLanguageInFront) {
-  save_file("lang_new.ini", "[main]\nlang=ru\n");
-  packs.installed = {"ru", "de"};
-  boot();
-  start();
-  frames(2);
-  engine->world().go_to("lang");
-  frames(2);
+  visit_from_main("ru", {"ru", "de"});
   auto c = codes();
   ASSERT_EQ(c.size(), 20u);
   EXPECT_EQ(std::vector<std::string>(c.begin(), c.begin() + 3), (std::vector<std::string>{"ru", "de", "en"}));
@@ -209,13 +203,7 @@ TEST_F(Screen, InstalledFirstWithTheCurrentLanguageInFront) {
 }
 
 TEST_F(Screen, LaterChoicesReportToTheParentCornerInstalledOrFetched) {
-  save_file("lang_new.ini", "[main]\nlang=ru\n");
-  packs.installed = {"ru", "de"};
-  boot();
-  start();
-  frames(2);
-  engine->world().go_to("lang");
-  frames(2);
+  visit_from_main("ru", {"ru", "de"});
   tap_flag(frame(), "de");
   frames(12);
   EXPECT_EQ(scene(), "main");
@@ -235,13 +223,7 @@ TEST_F(Screen, LaterChoicesReportToTheParentCornerInstalledOrFetched) {
 }
 
 TEST_F(Screen, BackDuringADownloadCancelsItAndTheScreenStays) {
-  save_file("lang_new.ini", "[main]\nlang=ru\n");
-  packs.installed = {"ru"};
-  boot();
-  start();
-  frames(2);
-  engine->world().go_to("lang");
-  frames(2);
+  visit_from_main("ru", {"ru"});
   tap_flag(frame(), "fr");
   frames(12);
   ASSERT_TRUE(first<controller_language>()->loading);

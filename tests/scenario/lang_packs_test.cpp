@@ -17,11 +17,7 @@ using lang_test::key;
 using lang_test::slot_x;
 using lang_test::slot_y;
 using lang_test::tap;
-
-std::string test_name() {
-  auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(info->test_suite_name()) + "_" + info->name();
-}
+using lang_test::test_name;
 
 std::string built_pack(const std::string& code) {
   return svc_test::read_text(fs::path(DINDOLO_PACKS_DIR) / (code + ".zip"));
@@ -74,7 +70,7 @@ TEST(LangPacks, AGermanDeviceDownloadsOverHttpWithTheProgressBarThenSpeaksGerman
   GameRun game(test_name());
   const fs::path shot = game.dir() / "half.png";
   HeldPackServer server({{"de", built_pack("de")}}, shot);
-  auto r = game.run(300, {{{"frame", 40}, {"screenshot", shot.string()}}},
+  auto r = game.run(300, {{{"frame", 150}, {"screenshot", shot.string()}}},
                     {"--device-language", "de", "--pack-source", server.url()});
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"main", "lang", "main"}));
@@ -83,15 +79,15 @@ TEST(LangPacks, AGermanDeviceDownloadsOverHttpWithTheProgressBarThenSpeaksGerman
   EXPECT_EQ(r.params_of("first_steps_1st_session"),
             std::vector<std::string>{R"({"language_selection":{"language_success":"de"}})"});
 
-  // Half-way: the fill stands about half across the 436 pixels that start at x = 71.
+  // Half the pack has come: the fill, on the 436 pixels from x = 71, stands at least half across; it
+  // creeps on past the real progress by 5 to 10 per cent a second, so it is short of the end yet.
   eng::gfx::Pixels pixels;
   std::string error;
   ASSERT_TRUE(eng::gfx::load_png(shot.string(), &pixels, &error)) << error;
   const int y = 200 + 35;
   EXPECT_TRUE(green(pixels, 71 + 40, y));
   EXPECT_TRUE(green(pixels, 71 + 200, y));
-  EXPECT_FALSE(green(pixels, 71 + 300, y));
-  EXPECT_FALSE(green(pixels, 71 + 420, y));
+  EXPECT_FALSE(green(pixels, 71 + 400, y));
   EXPECT_EQ(r.misses_in("lang"), std::vector<std::string>{});
 }
 

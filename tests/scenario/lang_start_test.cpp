@@ -13,11 +13,7 @@ using lang_test::key;
 using lang_test::slot_x;
 using lang_test::slot_y;
 using lang_test::tap;
-
-std::string test_name() {
-  auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(info->test_suite_name()) + "_" + info->name();
-}
+using lang_test::test_name;
 
 TEST(LangFirstStart, AnEnglishDeviceTakesEnglishAtOnce) {
   GameRun game(test_name());
