@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -74,6 +76,11 @@ RouteRun run_route(const json& route) {
   fs::create_directories(root / "save");
   const json seeds = route.value("save", json::object());
   for (auto& [file, text] : seeds.items()) {
+    // Seeds are plain file names of the save area's top level.
+    if (file.empty() || file.find('/') != std::string::npos || file.front() == '.') {
+      ADD_FAILURE() << "route " << name << ": bad save file name \"" << file << "\"";
+      continue;
+    }
     fs::create_directories((root / "save" / file).parent_path());
     std::ofstream(root / "save" / file, std::ios::binary) << text.get<std::string>();
   }
@@ -136,13 +143,16 @@ std::set<std::string> shipped_scenes() {
   return out;
 }
 
-// The tour runs once for the whole program: each route is a full game run.
+// The tour runs once for the whole program: each route is a full game run, all of them side by side.
 class AssetAudit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     tour_ = new json(routes());
     runs_ = new std::map<std::string, RouteRun>;
-    for (auto& route : *tour_) (*runs_)[route.at("name")] = run_route(route);
+    std::vector<std::pair<std::string, std::future<RouteRun>>> pending;
+    for (auto& route : *tour_)
+      pending.emplace_back(route.at("name"), std::async(std::launch::async, run_route, std::cref(route)));
+    for (auto& [name, run] : pending) (*runs_)[name] = run.get();
   }
   static void TearDownTestSuite() {
     delete runs_;
