@@ -19,7 +19,10 @@ DINDOLO_KIND(panel_right, "panel_right");
 
 namespace {
 const bool kSeam = [] {
-  seams().right_panel_dragged = [] { return right_panel_dragged(); };
+  seams().right_panel_dragged = [] {
+    auto* p = right_panel();
+    return p && p->down;
+  };
   return true;
 }();
 
@@ -130,6 +133,7 @@ void panel_right::on_create() {
   x = edge();
   y = (world().scene_height() * 1.2 - art_size(*this).h) / 2 - 70;
   x_start = x;
+  xstart = x;  // the phone screen measures how far the panel is out from here
   free = true;
   _try = 0;
   show = false;
@@ -189,14 +193,4 @@ void release_side_panels() {
 
 panel_right* right_panel() {
   return game::has_engine() ? game::world().first<panel_right>() : nullptr;
-}
-
-bool right_panel_dragged() {
-  auto* p = right_panel();
-  return p && p->down;
-}
-
-bool right_panel_open() {
-  auto* p = right_panel();
-  return p && p->panel_open;
 }

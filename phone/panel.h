@@ -48,7 +48,5 @@ class panel_right : public panel {
 
 // Lets go of both panels (the language button was tapped on one).
 void release_side_panels();
-// The right panel, if the scene has one; whether a finger drags it; whether it stands pulled out.
+// The right panel, if the scene has one. Whether it is dragged or pulled out: phone/panel_link.h.
 panel_right* right_panel();
-bool right_panel_dragged();
-bool right_panel_open();

@@ -6,6 +6,7 @@
 #include "languages/banner_no.h"
 #include "languages/checker.h"
 #include "phone/panel.h"
+#include "phone/panel_link.h"
 #include "tests/languages/lang_fixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "engine/app/world.h"
 #include "languages/checker.h"
 #include "phone/helper.h"
+#include "phone/panel_link.h"
 #include "tests/languages/lang_fixture.h"
 
 namespace {
@@ -145,11 +146,11 @@ TEST_F(Panels, TheHintHandGoesOnAPressOnceItHasBeenUpAWhile) {
   show_help(engine->world(), false);
   show_help(engine->world(), false);
   EXPECT_EQ(engine->world().count<helper>(), 1);
-  tap(frame(), 288, 900);
+  tap(frame(), 288, 10);
   frames(3);
   EXPECT_TRUE(first<helper>()) << "too fresh to be tapped away";
   frames(100);
-  tap(frame(), 288, 900);
+  tap(frame(), 288, 10);
   frames(2);
   EXPECT_FALSE(first<helper>());
 }

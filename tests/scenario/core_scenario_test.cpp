@@ -110,6 +110,8 @@ TEST_F(BackScenario, AScenesDiscoveryIsReportedOnceAcrossRuns) {
 
 TEST_F(Scenario, TenSecondReportAndTheRemoteValue) {
   save_file("rc.json", R"({"random_mod": 2})");
+  // A stored notes mode: the wheel reads it before the remote value arrives, so the report names it.
+  save_file("fix_mod_quartet.ini", "[main]\nmode_shapes=\"0\"\n");
   auto r = run(601, {}, "--remote-config '" + (root / "save/rc.json").string() + "'");
   ASSERT_EQ(r.rc, 0);
   EXPECT_EQ(r.params_of("Received_remote"), (std::vector<std::string>{R"({"random_mod":"2"})"}));
