@@ -34,6 +34,16 @@ bool right_panel_overlaps(const eng::Entity& e) {
   return a.l < p.r && p.l < a.r && a.t < p.b && p.t < a.b;
 }
 
+bool right_panel_dragged() {
+  return seams().right_panel_dragged && seams().right_panel_dragged();
+}
+
+bool right_panel_open() {
+  // The panel counts as pulled out once it has left its resting place by more than 70 units.
+  auto* panel = right_panel();
+  return panel && panel->xstart - panel->x > 70;
+}
+
 bool menu_frame_open() {
   if (seams().menu_frame_open) return seams().menu_frame_open();
   for (auto* kind : {"frame_btn", "neon_frame_btn"})
