@@ -109,6 +109,9 @@ inline GameOutput run_game(const GameInput& in) {
               ("dindolo_bin_" + std::string(info->test_suite_name()) + "_" + info->name());
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root / "save");
+  // A language already chosen, unless the test seeds its own: runs start on the phone.
+  if (!in.save_files.count("lang_new.ini"))
+    std::ofstream(root / "save/lang_new.ini") << "[main]\nlang=\"en\"\n";
   for (auto& [file, text] : in.save_files) std::ofstream(root / "save" / file, std::ios::binary) << text;
   {
     std::ofstream script(root / "script.jsonl");
