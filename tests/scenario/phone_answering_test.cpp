@@ -8,12 +8,7 @@
 
 namespace {
 using nlohmann::json;
-constexpr double kPickX = 288, kPickY = 880;
 const char* kAnswer = R"({"Function":{"Call":"answer"}})";
-
-json reminder(long frame, const std::string& data) {
-  return {{"frame", frame}, {"notification", {{"type", "get_notification"}, {"status", 1}, {"data", data}}}};
-}
 
 // A mono 16-bit PCM WAV of a soft tone, `seconds` long at 22050 Hz.
 std::string wav(double seconds) {
