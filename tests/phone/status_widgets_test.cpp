@@ -89,8 +89,10 @@ TEST_F(StatusBar, BatteryChargingFramesFollowTheShow) {
     ASSERT_EQ(b->image_index, expected(b->step)) << "step " << b->step;
   }
   EXPECT_GT(b->timer(0), 0);
-  for (int i = 0; i < 600; ++i) {
+  // The tap put the idle call 10 s away: the flicker is watched on this screen until shortly before.
+  for (int i = 0; i < 400; ++i) {
     frames(1);
+    ASSERT_EQ(engine->world().first<bat>(), b);
     ASSERT_GE(b->image_index, 0);
     ASSERT_LE(b->image_index, 2);
   }
