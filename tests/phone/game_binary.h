@@ -98,6 +98,11 @@ inline nlohmann::json key(long frame, int digit) {
   return tap(frame, p.x, p.y);
 }
 inline constexpr double kWheelX = 114, kRowY = 831.6, kCallX = 462, kSongX = 480, kSongY = 707;
+// The incoming call's handset, and a call reminder delivered as the platform hands it over.
+inline constexpr double kPickX = 288, kPickY = 880;
+inline nlohmann::json reminder(long frame, const std::string& data) {
+  return {{"frame", frame}, {"notification", {{"type", "get_notification"}, {"status", 1}, {"data", data}}}};
+}
 // A save area whose stored mode is `mode` (fresh installations start in the silent band mode).
 inline std::map<std::string, std::string> in_mode(int mode) {
   return {{"fix_mod_quartet.ini", "[main]\nmode_shapes=\"" + std::to_string(mode) + "\"\n"}};

@@ -7,11 +7,7 @@
 
 namespace {
 using nlohmann::json;
-constexpr double kPickX = 288, kPickY = 880;
 
-json reminder(long frame, const std::string& data) {
-  return {{"frame", frame}, {"notification", {{"type", "get_notification"}, {"status", 1}, {"data", data}}}};
-}
 json drag(long frame, const char* what, double x, double y) {
   return {{"frame", frame}, {what, 0}, {"x", x}, {"y", y}};
 }
