@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,7 +72,9 @@ struct RouteRun {
 // One route over a fresh save area and the shipped data tree and packs.
 RouteRun run_route(const json& route) {
   const std::string name = route.at("name");
-  const fs::path root = fs::temp_directory_path() / ("dindolo_asset_audit_" + name);
+  // ctest runs each audit test as its own process, all at once: every process tours in its own folder.
+  const fs::path root =
+      fs::temp_directory_path() / ("dindolo_asset_audit_" + std::to_string(getpid()) + "_" + name);
   fs::remove_all(root);
   fs::create_directories(root / "save");
   const json seeds = route.value("save", json::object());
