@@ -97,6 +97,10 @@ inline nlohmann::json key(long frame, int digit) {
   auto p = key_point(digit);
   return tap(frame, p.x, p.y);
 }
+// The side panels stand out over the keys at the start of a run: the right one is let go after half a
+// second, the left one after two and then creeps back 2 % a frame. By this frame both are at rest and
+// presses reach the keys they covered.
+inline constexpr long kPanelsAtRest = 330;
 inline constexpr double kWheelX = 114, kRowY = 831.6, kCallX = 462, kSongX = 480, kSongY = 707;
 // The incoming call's handset, and a call reminder delivered as the platform hands it over.
 inline constexpr double kPickX = 288, kPickY = 880;

@@ -88,7 +88,7 @@ TEST_F(Keypad, TheRightPanelSilencesOnlyTheKeysItCovers) {
     long at;
     int digit;
     bool sounds;
-  } cases[] = {{5, 3, false}, {5, 6, false}, {5, 9, false}, {5, 2, true},
+  } cases[] = {{5, 3, false},  {5, 6, false},  {5, 9, false}, {5, 2, true},
                {300, 3, true}, {300, 6, true}, {300, 9, true}};
   for (auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.at) + ": key " + std::to_string(c.digit));

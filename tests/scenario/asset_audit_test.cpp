@@ -179,8 +179,8 @@ TEST_F(AssetAudit, EveryRouteRunsToItsEndAndReachesTheScenesItIsFor) {
     EXPECT_TRUE(run.misses_written) << "the runner wrote no miss record";
     const auto entered = run.entered();
     for (const std::string scene : route.value("enters", json::array()))
-      EXPECT_TRUE(entered.count(scene)) << "the route never entered \"" << scene
-                                        << "\": its taps no longer land where they did";
+      EXPECT_TRUE(entered.count(scene))
+          << "the route never entered \"" << scene << "\": its taps no longer land where they did";
   }
 }
 
@@ -208,7 +208,8 @@ TEST_F(AssetAudit, NothingTheGameAsksForIsMissingFromTheShippedTree) {
     }
   }
   std::ostringstream list;
-  for (auto& [what, where] : missing) list << "\n  " << what.first << " " << what.second << "  (" << where << ")";
+  for (auto& [what, where] : missing)
+    list << "\n  " << what.first << " " << what.second << "  (" << where << ")";
   EXPECT_TRUE(missing.empty()) << missing.size() << " assets missing from " << DINDOLO_DATA_DIR << ":"
                                << list.str();
 }
