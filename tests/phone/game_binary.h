@@ -72,6 +72,9 @@ struct GameInput {
   std::string device_language;
   unsigned seed = 5;
   std::vector<std::pair<long, std::string>> screenshots;
+  // Frames the run idles before its script: script, screenshot and record frames are all counted from
+  // there, so a test written from the first frame can wait for the side panels to come to rest.
+  long settle = 0;
 };
 
 inline std::vector<nlohmann::json> read_lines(const std::filesystem::path& p) {
@@ -124,12 +127,15 @@ inline GameOutput run_game(const GameInput& in) {
   for (auto& [file, text] : in.save_files) std::ofstream(root / "save" / file, std::ios::binary) << text;
   {
     std::ofstream script(root / "script.jsonl");
-    for (auto& line : in.script) script << line.dump() << "\n";
+    for (auto line : in.script) {
+      line["frame"] = line["frame"].get<long>() + in.settle;
+      script << line.dump() << "\n";
+    }
   }
   std::vector<std::string> args{DINDOLO_GAME_BINARY,
                                 "--headless",
                                 "--frames",
-                                std::to_string(in.frames),
+                                std::to_string(in.frames + in.settle),
                                 "--save-dir",
                                 (root / "save").string(),
                                 "--script",
@@ -149,7 +155,7 @@ inline GameOutput run_game(const GameInput& in) {
                             {"state", "--state"}})
     args.insert(args.end(), {flag, (root / (std::string(name) + ".jsonl")).string()});
   for (auto& [frame, file] : in.screenshots)
-    args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" + file});
+    args.insert(args.end(), {"--screenshot", std::to_string(frame + in.settle) + ":" + file});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -165,7 +171,10 @@ inline GameOutput run_game(const GameInput& in) {
   out.scenes = read_lines(root / "scenes.jsonl");
   out.log = read_lines(root / "log.jsonl");
   out.notifications = read_lines(root / "notifications.jsonl");
+  for (auto* records : {&out.events, &out.sounds, &out.scenes, &out.log, &out.notifications})
+    for (auto& r : *records) r["frame"] = r["frame"].get<long>() - in.settle;
   auto state = read_lines(root / "state.jsonl");
+  for (auto& r : state) r["frame"] = r["frame"].get<long>() - in.settle;
   if (!state.empty()) out.state = state.back();
   return out;
 }

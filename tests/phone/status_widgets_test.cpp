@@ -12,6 +12,8 @@ using StatusBar = LiveGame;
 
 namespace {
 constexpr double kBatX = 515, kClockX = 85, kBarY = 72;
+// The side panels are back at rest by this frame of a run (as the runner tests wait for).
+constexpr long kPanelsAtRest = 330;
 
 // Frames at which the pulse is running (blinked false), as runs [first, last].
 std::vector<std::pair<long, long>> pulse_runs(LiveGame& g, long until, std::vector<int>* counts = nullptr) {
@@ -80,6 +82,7 @@ TEST_F(StatusBar, BatteryChargingFramesFollowTheShow) {
       if (step <= m.from) frame = m.frame;
     return frame;
   };
+  run_to(kPanelsAtRest);  // the right panel stands over the battery at the start of a run
   long press = frame() + 1;
   tap(press, kBatX, kBarY);
   run_to(press);

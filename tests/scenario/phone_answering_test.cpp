@@ -120,6 +120,9 @@ TEST(PhoneAnswering, SpentTimeIsReportedOnlyForAnsweredCalls) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     GameInput in;
+    // The dialled keys wait for the side panels to rest; a delivered reminder opens its call only at the
+    // start of a run.
+    if (c.answered < 0) in.settle = kPanelsAtRest;
     in.save_files = in_mode(1);
     in.script = c.script;
     in.frames = 1150;  // the outgoing call rings 5 s first

@@ -34,6 +34,7 @@ TEST(PhoneWidgets, BatteryTapPlaysItsTwoSoundsAndReports) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     GameInput in;
+    in.settle = kPanelsAtRest;  // taps wait for the side panels to rest
     in.save_files = in_mode(c.mode);
     in.script = c.before;
     in.script.push_back(tap(40, kBatX, kBarY));
@@ -51,6 +52,7 @@ TEST(PhoneWidgets, BatteryTapPlaysItsTwoSoundsAndReports) {
 // A second tap within the show starts it again; leaving the scene drops the second sound.
 TEST(PhoneWidgets, BatteryShowRestartsAndStaysInItsScene) {
   GameInput again;
+  again.settle = kPanelsAtRest;  // taps wait for the side panels to rest
   again.save_files = in_mode(1);
   again.script = {tap(10, kBatX, kBarY), tap(60, kBatX, kBarY)};
   again.frames = 160;
@@ -60,6 +62,7 @@ TEST(PhoneWidgets, BatteryShowRestartsAndStaysInItsScene) {
   EXPECT_EQ(twice.plays_of("snd_bat1").front(), 11);
 
   GameInput leave;
+  leave.settle = kPanelsAtRest;  // taps wait for the side panels to rest
   leave.save_files = in_mode(1);
   leave.script = {tap(10, kBatX, kBarY), tap(20, kCallX, kRowY)};  // the phone book opens
   leave.frames = 120;
@@ -90,6 +93,9 @@ TEST(PhoneWidgets, ClockTapPlaysTheCuckooAndLeavesItsMarker) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     GameInput in;
+    // Taps wait for the side panels to rest; a delivered reminder opens its call only at the start of a
+    // run, and the call's own scene covers the clock anyway.
+    if (std::string(c.what) != "incoming") in.settle = kPanelsAtRest;
     in.save_files = in_mode(c.mode);
     in.script = c.before;
     in.script.push_back(tap(40, kClockX, kBarY));
