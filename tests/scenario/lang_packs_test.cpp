@@ -2,7 +2,9 @@
 // download half-way, a folder of packs, and no network at all.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -66,12 +68,50 @@ bool green(const eng::gfx::Pixels& p, int x, int y) {
   return c[1] > c[0] + 40 && c[1] > c[2] + 40;
 }
 
+// Loads a screenshot the running game writes: it may not be there yet, or still be half written.
+bool load_shot(const fs::path& shot, eng::gfx::Pixels* pixels, const std::atomic<bool>& run_over) {
+  std::string error;
+  for (;;) {
+    const bool over = run_over;
+    if (fs::exists(shot) && eng::gfx::load_png(shot.string(), pixels, &error)) return true;
+    if (over) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 TEST(LangPacks, AGermanDeviceDownloadsOverHttpWithTheProgressBarThenSpeaksGerman) {
   GameRun game(test_name());
-  const fs::path shot = game.dir() / "half.png";
-  HeldPackServer server({{"de", built_pack("de")}}, shot);
-  auto r = game.run(300, {{{"frame", 150}, {"screenshot", shot.string()}}},
-                    {"--device-language", "de", "--pack-source", server.url()});
+  const fs::path gate = game.dir() / "seen";
+  HeldPackServer server({{"de", built_pack("de")}}, gate);
+  // Shots every 10 frames while the second half is held. The creep alone takes three steps, a second
+  // apart, to cover half the bar: a half-full bar in these first 170 frames is the real half.
+  std::vector<nlohmann::json> script;
+  std::vector<std::pair<long, fs::path>> shots;
+  for (long f = 30; f <= 170; f += 10) {
+    shots.emplace_back(f, game.dir() / ("bar_" + std::to_string(f) + ".png"));
+    script.push_back({{"frame", f}, {"screenshot", shots.back().second.string()}});
+  }
+  const int y = 200 + 35;
+  std::atomic<bool> run_over = false;
+  eng::gfx::Pixels half;
+  long half_at = -1;
+  // The rest of the pack comes once the test has seen the bar stand half across (or the shots are over).
+  std::thread watcher([&] {
+    for (auto& [frame, path] : shots) {
+      eng::gfx::Pixels pixels;
+      if (!load_shot(path, &pixels, run_over)) break;
+      if (green(pixels, 71 + 200, y)) {
+        half = std::move(pixels);
+        half_at = frame;
+        break;
+      }
+    }
+    std::ofstream(gate) << "seen";
+  });
+  // Long enough for the second half and the unpacking on a slow machine; short of the first idle call.
+  auto r = game.run(800, script, {"--device-language", "de", "--pack-source", server.url()});
+  run_over = true;
+  watcher.join();
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"main", "lang", "main"}));
   EXPECT_EQ(r.current_mod(), "de");
@@ -81,13 +121,9 @@ TEST(LangPacks, AGermanDeviceDownloadsOverHttpWithTheProgressBarThenSpeaksGerman
 
   // Half the pack has come: the fill, on the 436 pixels from x = 71, stands at least half across; it
   // creeps on past the real progress by 5 to 10 per cent a second, so it is short of the end yet.
-  eng::gfx::Pixels pixels;
-  std::string error;
-  ASSERT_TRUE(eng::gfx::load_png(shot.string(), &pixels, &error)) << error;
-  const int y = 200 + 35;
-  EXPECT_TRUE(green(pixels, 71 + 40, y));
-  EXPECT_TRUE(green(pixels, 71 + 200, y));
-  EXPECT_FALSE(green(pixels, 71 + 400, y));
+  ASSERT_GE(half_at, 0) << "no shot up to frame 170 showed the half of the pack that had come";
+  EXPECT_TRUE(green(half, 71 + 40, y));
+  EXPECT_FALSE(green(half, 71 + 400, y));
   EXPECT_EQ(r.misses_in("lang"), std::vector<std::string>{});
 }
 
