@@ -71,6 +71,8 @@ void go_call() {
 void photo_call::on_create() {
   x = world().scene_width() / 2;
   y = x + ko(205);
+  // Small enough that the round portrait stays inside the phone's inner panel.
+  image_xscale = image_yscale = 0.84;
   image_speed = 0;
 }
 

@@ -160,28 +160,32 @@ ArtSize art_size(const eng::Entity& e) {
   return {static_cast<double>(img.frame_width), static_cast<double>(img.height)};
 }
 
-bool art_bbox_hit(const eng::Entity& e, double px, double py) {
-  if (e.image.kind != eng::Art::Kind::image) return false;
+std::optional<ArtBox> art_drawn_box(const eng::Entity& e) {
+  if (e.image.kind != eng::Art::Kind::image) return std::nullopt;
   auto* store = images();
-  if (!store) return false;
+  if (!store) return std::nullopt;
   const auto& img = store->get_or_fallback(e.image.picture);
   auto box = store->bbox(e.image.picture);
-  if (box.left > box.right) return false;
+  if (box.left > box.right) return std::nullopt;
   double l = (box.left - img.xorigin) * e.image_xscale, r = (box.right + 1 - img.xorigin) * e.image_xscale;
   double t = (box.top - img.yorigin) * e.image_yscale, b = (box.bottom + 1 - img.yorigin) * e.image_yscale;
-  // The axis-aligned box around the drawn (scaled, turned) picture.
   double a = e.image_angle * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
-  double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
+  ArtBox out{1e300, 1e300, -1e300, -1e300};
   for (double cx : {l, r}) {
     for (double cy : {t, b}) {
       double wx = e.x + cx * c + cy * s, wy = e.y - cx * s + cy * c;
-      minx = std::min(minx, wx);
-      maxx = std::max(maxx, wx);
-      miny = std::min(miny, wy);
-      maxy = std::max(maxy, wy);
+      out.l = std::min(out.l, wx);
+      out.r = std::max(out.r, wx);
+      out.t = std::min(out.t, wy);
+      out.b = std::max(out.b, wy);
     }
   }
-  return px >= minx && px <= maxx && py >= miny && py <= maxy;
+  return out;
+}
+
+bool art_bbox_hit(const eng::Entity& e, double px, double py) {
+  auto box = art_drawn_box(e);
+  return box && px >= box->l && px <= box->r && py >= box->t && py <= box->b;
 }
 
 bool art_hit_exact(const eng::Entity& e, double px, double py) {

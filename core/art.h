@@ -32,6 +32,12 @@ struct ArtSize {
   double w = 0, h = 0;  // one frame, unscaled
 };
 ArtSize art_size(const eng::Entity& e);
+// The axis-aligned box, in scene units, around the opaque part of the picture as drawn (origin, scales
+// and turn applied); nothing when the entity shows no picture or the picture is fully transparent.
+struct ArtBox {
+  double l, t, r, b;
+};
+std::optional<ArtBox> art_drawn_box(const eng::Entity& e);
 bool art_bbox_hit(const eng::Entity& e, double x, double y);
 bool art_hit_exact(const eng::Entity& e, double x, double y);
 

@@ -10,6 +10,7 @@
 #include "core/game.h"
 #include "core/global.h"
 #include "core/helpers.h"
+#include "core/platform.h"
 #include "core/rand.h"
 #include "core/settings.h"
 #include "engine/app/engine.h"
@@ -150,6 +151,13 @@ void btn_mode::play_first_sound() {
     default:
       break;
   }
+}
+
+void btn_mode::on_step() {
+  push_button::on_step();
+  // A development key of the desktop build: R builds the phone screen again.
+  if (game::platform() == game::Platform::desktop && engine().input().key_pressed(eng::key_char('r')))
+    world().restart_scene();
 }
 
 void btn_mode::on_end_step() {

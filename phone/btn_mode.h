@@ -27,6 +27,7 @@ class btn_mode : public push_button {
   void on_create() override;
   void on_scene_start() override;
   void on_scene_end() override;
+  void on_step() override;
   void on_end_step() override;
   void on_draw() override;
   void on_release_anywhere() override {}

@@ -1,7 +1,6 @@
 #include "phone/panel_link.h"
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 
 #include "core/art.h"
@@ -10,17 +9,6 @@
 #include "engine/app/world.h"
 
 namespace {
-struct Box {
-  double l, t, r, b;
-};
-
-// The drawn rectangle of an entity's art, centred on its position as the touch tests treat it.
-Box box_of(const eng::Entity& e) {
-  auto size = art_size(e);
-  double hw = std::fabs(size.w * e.image_xscale) / 2, hh = std::fabs(size.h * e.image_yscale) / 2;
-  return {e.x - hw, e.y - hh, e.x + hw, e.y + hh};
-}
-
 eng::Entity* right_panel() {
   auto panels = game::world().by_kind("panel_right");
   return panels.empty() ? nullptr : panels.front();
@@ -30,8 +18,11 @@ eng::Entity* right_panel() {
 bool right_panel_overlaps(const eng::Entity& e) {
   auto* panel = right_panel();
   if (!panel) return false;
-  Box a = box_of(e), p = box_of(*panel);
-  return a.l < p.r && p.l < a.r && a.t < p.b && p.t < a.b;
+  auto box = art_drawn_box(e);
+  if (!box) return false;
+  // A thing counts as covered once the panel's own pixels lie over its middle. The resting panel's
+  // grab tab reaches over the edge of the key column without hiding any key; the pulled-out body does.
+  return art_hit_exact(*panel, (box->l + box->r) / 2, (box->t + box->b) / 2);
 }
 
 bool right_panel_dragged() {

@@ -72,6 +72,9 @@ struct GameInput {
   std::string device_language;
   unsigned seed = 5;
   std::vector<std::pair<long, std::string>> screenshots;
+  // Frames the run idles before its script: script, screenshot and record frames are all counted from
+  // there, so a test written from the first frame can wait for the side panels to come to rest.
+  long settle = 0;
 };
 
 inline std::vector<nlohmann::json> read_lines(const std::filesystem::path& p) {
@@ -97,7 +100,16 @@ inline nlohmann::json key(long frame, int digit) {
   auto p = key_point(digit);
   return tap(frame, p.x, p.y);
 }
+// The side panels stand out over the keys at the start of a run: the right one is let go after half a
+// second, the left one after two and then creeps back 2 % a frame. By this frame both are at rest and
+// presses reach the keys they covered.
+inline constexpr long kPanelsAtRest = 330;
 inline constexpr double kWheelX = 114, kRowY = 831.6, kCallX = 462, kSongX = 480, kSongY = 707;
+// The incoming call's handset, and a call reminder delivered as the platform hands it over.
+inline constexpr double kPickX = 288, kPickY = 880;
+inline nlohmann::json reminder(long frame, const std::string& data) {
+  return {{"frame", frame}, {"notification", {{"type", "get_notification"}, {"status", 1}, {"data", data}}}};
+}
 // A save area whose stored mode is `mode` (fresh installations start in the silent band mode).
 inline std::map<std::string, std::string> in_mode(int mode) {
   return {{"fix_mod_quartet.ini", "[main]\nmode_shapes=\"" + std::to_string(mode) + "\"\n"}};
@@ -109,15 +121,21 @@ inline GameOutput run_game(const GameInput& in) {
               ("dindolo_bin_" + std::string(info->test_suite_name()) + "_" + info->name());
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root / "save");
+  // A language already chosen, unless the test seeds its own: runs start on the phone.
+  if (!in.save_files.count("lang_new.ini"))
+    std::ofstream(root / "save/lang_new.ini") << "[main]\nlang=\"en\"\n";
   for (auto& [file, text] : in.save_files) std::ofstream(root / "save" / file, std::ios::binary) << text;
   {
     std::ofstream script(root / "script.jsonl");
-    for (auto& line : in.script) script << line.dump() << "\n";
+    for (auto line : in.script) {
+      line["frame"] = line["frame"].get<long>() + in.settle;
+      script << line.dump() << "\n";
+    }
   }
   std::vector<std::string> args{DINDOLO_GAME_BINARY,
                                 "--headless",
                                 "--frames",
-                                std::to_string(in.frames),
+                                std::to_string(in.frames + in.settle),
                                 "--save-dir",
                                 (root / "save").string(),
                                 "--script",
@@ -137,7 +155,7 @@ inline GameOutput run_game(const GameInput& in) {
                             {"state", "--state"}})
     args.insert(args.end(), {flag, (root / (std::string(name) + ".jsonl")).string()});
   for (auto& [frame, file] : in.screenshots)
-    args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" + file});
+    args.insert(args.end(), {"--screenshot", std::to_string(frame + in.settle) + ":" + file});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -153,7 +171,10 @@ inline GameOutput run_game(const GameInput& in) {
   out.scenes = read_lines(root / "scenes.jsonl");
   out.log = read_lines(root / "log.jsonl");
   out.notifications = read_lines(root / "notifications.jsonl");
+  for (auto* records : {&out.events, &out.sounds, &out.scenes, &out.log, &out.notifications})
+    for (auto& r : *records) r["frame"] = r["frame"].get<long>() - in.settle;
   auto state = read_lines(root / "state.jsonl");
+  for (auto& r : state) r["frame"] = r["frame"].get<long>() - in.settle;
   if (!state.empty()) out.state = state.back();
   return out;
 }

@@ -79,3 +79,27 @@ TEST(SoundTable, KeysTypeTheirDigitAndSoundTheirRow) {
   for (int m : {0, 1, 3}) EXPECT_EQ(key_base_scale(m), 0.5);
   for (int m : {2, 4, 5, 6}) EXPECT_EQ(key_base_scale(m), 1);
 }
+
+// The resting right panel only shows its grab tab beside the right column: every key there sounds. At
+// the start of a run the panel stands pulled out over that column, and the keys under it stay silent;
+// the middle column is never under it.
+TEST_F(Keypad, TheRightPanelSilencesOnlyTheKeysItCovers) {
+  struct Case {
+    long at;
+    int digit;
+    bool sounds;
+  } cases[] = {{5, 3, false},  {5, 6, false},  {5, 9, false}, {5, 2, true},
+               {300, 3, true}, {300, 6, true}, {300, 9, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + ": key " + std::to_string(c.digit));
+    TearDown();
+    SetUp();
+    actions.clear();
+    sounds.clear();
+    boot(1);
+    auto p = key_point(c.digit);
+    tap(c.at, p.x, p.y);
+    run_to(c.at + 5);
+    EXPECT_EQ(plays_of("snd_" + std::to_string(c.digit)).size(), c.sounds ? 1u : 0u);
+  }
+}

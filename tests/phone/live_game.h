@@ -27,6 +27,8 @@ class LiveGame : public ::testing::Test {
            ("dindolo_live_" + std::string(info->test_suite_name()) + "_" + info->name());
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
+    // A language already chosen: these tests start on the phone, not on the first-start language screen.
+    std::ofstream(root / "lang_new.ini") << "[main]\nlang=\"en\"\n";
     using C = eng::records::Channel;
     for (auto [channel, list] : {std::pair{C::Events, &events}, {C::Sounds, &sounds}, {C::Scenes, &scenes}})
       eng::records::set_sink(channel, [list](const nlohmann::json& r) { list->push_back(r); });

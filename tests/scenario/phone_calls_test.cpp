@@ -7,11 +7,7 @@
 
 namespace {
 using nlohmann::json;
-constexpr double kPickX = 288, kPickY = 880;
 
-json reminder(long frame, const std::string& data) {
-  return {{"frame", frame}, {"notification", {{"type", "get_notification"}, {"status", 1}, {"data", data}}}};
-}
 json drag(long frame, const char* what, double x, double y) {
   return {{"frame", frame}, {what, 0}, {"x", x}, {"y", y}};
 }
@@ -90,31 +86,40 @@ TEST(PhoneCalls, TappingTheMarksAnswersAndDeclines) {
 
 // Incoming and outgoing calls that run to their end both report the completed pair and come home.
 TEST(PhoneCalls, CompletedCallsSendTheCompletedPair) {
-  std::vector<json> incoming{reminder(5, "11"), tap(30, kPickX - 192, kPickY)};
-  std::vector<json> outgoing{key(10, 1), key(20, 1), key(30, 2), tap(50, kCallX, kRowY)};
-  for (auto* script : {&incoming, &outgoing}) {
+  constexpr long S = kPanelsAtRest;  // the keypad is pressed once the side panels are at rest
+  struct Case {
+    std::vector<json> script;
+    long from;
+  } cases[] = {
+      {{reminder(5, "11"), tap(30, kPickX - 192, kPickY)}, 0},
+      {{key(S + 10, 1), key(S + 20, 1), key(S + 30, 2), tap(S + 50, kCallX, kRowY)}, S},
+  };
+  for (auto& c : cases) {
     GameInput in;
     in.save_files = in_mode(1);
-    in.script = *script;
-    in.frames = 1500;
+    in.script = c.script;
+    in.frames = c.from + 1500;
     auto out = run_game(in);
+    SCOPED_TRACE(c.from);
     EXPECT_EQ(out.plays_of("snd_l11").size(), 5u);
     long done = out.report_frame(R"({"Outgoing":{"cow":"completed"}})");
     ASSERT_GT(done, 0);
     EXPECT_EQ(out.report_frame(R"({"Outgoing":{"Total":"completed"}})"), done);
-    EXPECT_EQ(out.entered("main", 60), done + 1);
+    EXPECT_EQ(out.entered("main", c.from + 60), done + 1);
     EXPECT_EQ(out.plays_of("snd_hang").size(), 1u);
   }
 }
 
 // Hanging up during the calling tone goes back at once; a second tap in the closing click is ignored.
 TEST(PhoneCalls, HangUpDuringTheCallingTone) {
+  constexpr long S = kPanelsAtRest;
   GameInput in;
   in.save_files = in_mode(1);
-  in.script = {key(10, 7), key(20, 7), key(30, 7), tap(50, kCallX, kRowY), tap(100, 288, 870)};
-  in.frames = 140;
+  in.script = {key(S + 10, 7), key(S + 20, 7), key(S + 30, 7), tap(S + 50, kCallX, kRowY),
+               tap(S + 100, 288, 870)};
+  in.frames = S + 140;
   auto out = run_game(in);
-  EXPECT_EQ(out.entered("main", 60), 103);
+  EXPECT_EQ(out.entered("main", S + 60), S + 103);
   EXPECT_TRUE(out.has_report(R"({"Outgoing":{"tiger":"hang_up_wait"}})"));
   EXPECT_TRUE(out.has_report(R"({"Outgoing":{"Total":"hang_up_wait"}})"));
   EXPECT_EQ(out.plays_of("snd_l1").size(), 0u);
@@ -127,14 +132,19 @@ TEST(PhoneCalls, PhoneBookCardTapRules) {
     bool calls;
   } cases[] = {{0, true}, {9, true}, {10, false}, {-10, false}};
   const double card_x = 576.0 / 8 * 3, card_y = 150 * (3 * 0.905 + 0.11);  // card 5: the lion
+  constexpr long S = kPanelsAtRest;
   for (auto& c : cases) {
     GameInput in;
     in.save_files = in_mode(1);
-    in.script = {
-        tap(10, kCallX, kRowY),     drag(40, "down", card_x, card_y), drag(42, "move", card_x, card_y + c.dy),
-        {{"frame", 44}, {"up", 0}}, drag(60, "down", 30, 1000),       {{"frame", 62}, {"up", 0}},
-        drag(70, "down", 30, 1000), {{"frame", 72}, {"up", 0}}};
-    in.frames = 80;
+    in.script = {tap(S + 10, kCallX, kRowY),
+                 drag(S + 40, "down", card_x, card_y),
+                 drag(S + 42, "move", card_x, card_y + c.dy),
+                 {{"frame", S + 44}, {"up", 0}},
+                 drag(S + 60, "down", 30, 1000),
+                 {{"frame", S + 62}, {"up", 0}},
+                 drag(S + 70, "down", 30, 1000),
+                 {{"frame", S + 72}, {"up", 0}}};
+    in.frames = S + 80;
     auto out = run_game(in);
     SCOPED_TRACE(c.dy);
     EXPECT_TRUE(out.has_report(R"({"phone":{"animal_tap":"Lion"}})"));

@@ -30,16 +30,17 @@ TEST(PhoneKeypad, DialledNumberTimeOutsDecideWhatTheCallButtonDoes) {
       {{9, 0, 0, 0, 1, 2, 3}, 90, "call", 0},  // seven digits keep the last six: 000123 is 123
       {{7, 7, 7}, 60, "call", 1},
       {{}, 60, "list_new", -1},
-  };
+  };  // frames counted from kPanelsAtRest
   for (auto& c : cases) {
     GameInput in;
     in.save_files = in_mode(1);
-    in.script = keys(0, c.digits);
-    in.script.push_back(tap(c.call_at, kCallX, kRowY));
-    in.frames = c.call_at + 10;
+    const long call_at = kPanelsAtRest + c.call_at;
+    in.script = keys(kPanelsAtRest, c.digits);
+    in.script.push_back(tap(call_at, kCallX, kRowY));
+    in.frames = call_at + 10;
     auto out = run_game(in);
     SCOPED_TRACE(c.call_at);
-    EXPECT_EQ(out.entered(c.scene), c.call_at + 2 + 3 + 1) << c.scene;
+    EXPECT_EQ(out.entered(c.scene), call_at + 2 + 3 + 1) << c.scene;
     if (c.call_id >= 0) {
       EXPECT_EQ(out.state["global"]["call_id"], c.call_id);
       auto t = out.telephone();
@@ -54,9 +55,9 @@ TEST(PhoneKeypad, DialledNumberTimeOutsDecideWhatTheCallButtonDoes) {
 TEST(PhoneKeypad, TheTigerIsCalledWithItsTwoReports) {
   GameInput in;
   in.save_files = in_mode(1);
-  in.script = keys(0, {7, 7, 7});
-  in.script.push_back(tap(60, kCallX, kRowY));
-  in.frames = 70;
+  in.script = keys(kPanelsAtRest, {7, 7, 7});
+  in.script.push_back(tap(kPanelsAtRest + 60, kCallX, kRowY));
+  in.frames = kPanelsAtRest + 70;
   auto out = run_game(in);
   auto t = out.telephone();
   ASSERT_GE(t.size(), 2u);
@@ -138,8 +139,8 @@ TEST(PhoneKeypad, WheelReportsAndFirstSoundOfEachMode) {
 TEST(PhoneKeypad, SongGuidesThroughAnAnimalsNumber) {
   GameInput probe;
   probe.save_files = in_mode(1);
-  probe.script = {tap(20, kSongX, kSongY)};
-  probe.frames = 60;
+  probe.script = {tap(kPanelsAtRest + 20, kSongX, kSongY)};
+  probe.frames = kPanelsAtRest + 60;
   auto first = run_game(probe);
   ASSERT_TRUE(first.state["global"]["animal"].is_number());
   int animal = first.state["global"]["animal"].get<int>();
@@ -150,8 +151,8 @@ TEST(PhoneKeypad, SongGuidesThroughAnAnimalsNumber) {
 
   GameInput in = probe;
   int wrong = number[0] == '5' ? 6 : 5;
-  in.script.push_back(key(70, wrong));  // not the wobbling key: nothing at all
-  long f = 80;
+  in.script.push_back(key(kPanelsAtRest + 70, wrong));  // not the wobbling key: nothing at all
+  long f = kPanelsAtRest + 80;
   for (char c : number) in.script.push_back(key(f += 12, c - '0'));
   in.script.push_back(tap(f + 20, kCallX, kRowY));
   in.frames = f + 40;

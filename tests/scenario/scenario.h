@@ -36,6 +36,8 @@ class Scenario : public ::testing::Test {
            ("dindolo_scenario_" + std::string(info->test_suite_name()) + "_" + info->name());
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "save");
+    // A language already chosen: these tests start on the phone, not on the first-start language screen.
+    std::ofstream(root / "save/lang_new.ini") << "[main]\nlang=\"en\"\n";
     // The game's own scene layouts, and whatever fixtures the test adds.
     std::filesystem::create_directories(root / "data");
     std::filesystem::copy(std::filesystem::path(DINDOLO_SOURCE_DIR) / "data/scenes", root / "data/scenes");

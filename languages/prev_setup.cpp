@@ -1,0 +1,55 @@
+#include "languages/prev_setup.h"
+
+#include "core/files.h"
+#include "core/global.h"
+#include "core/settings.h"
+#include "engine/app/kinds.h"
+#include "engine/app/world.h"
+#include "engine/io/log.h"
+#include "languages/lang_services.h"
+#include "languages/languages.h"
+
+DINDOLO_KIND(prev_setup, "prev_setup");
+
+namespace {
+// The kept code names folders of voice files, so only the twenty languages are taken from a file;
+// anything else counts as no choice yet and the child picks again.
+std::string kept_code(const std::string& file, const std::string& fallback) {
+  std::string code = game::ini::read_string(file, "main", "lang", fallback);
+  if (code == "xx" || lang::is_known(code)) return code;
+  eng::log_line(file + ": \"" + code + "\" is not a language; the language is chosen again");
+  return fallback == "xx" || lang::is_known(fallback) ? fallback : "xx";
+}
+}  // namespace
+
+void prev_setup::on_create() {
+  global.current_mod = kept_code("lang_new.ini", "xx");
+  game::ini::write_string("lang_new.ini", "main", "lang", global.current_mod);
+  if (global.current_mod == "xx") {
+    game::ini::write_real("new_unique_user.ini", "main", "unique", 1);
+    game::ini::write_real("new_unique_user.ini", "unique_popit", "unique", 1);
+  }
+  global.language_after_update = game::ini::read_bool("lang_new.ini", "main", "after_update", false);
+
+  if (game::files::exists("lang.ini")) {
+    global.current_mod = kept_code("lang.ini", global.current_mod);
+    game::files::remove("lang.ini");
+  }
+
+  auto& packs = lang::voice_packs();
+  packs.set_project_name("Dindolo");
+  if (packs.local_config_id().empty()) packs.scan();
+
+  const std::string code = global.current_mod;
+  if (code != "en" && code != "xx" && !lang::is_ready(packs.check(code))) {
+    // The chosen pack is gone (an update, cleared storage): fetch it again before anything else.
+    global.language_after_update = true;
+    lang::language_to_load() = code;
+    world().go_to("lang");
+  }
+  if (code == "xx") {
+    world().go_to("lang");
+    return;
+  }
+  game::ini::write_string("lang_new.ini", "main", "lang", global.current_mod);
+}
