@@ -2,10 +2,6 @@
 // The whole game in the test's process: engine, off-screen display, headless audio and the game's
 // wiring over a fresh save area and data tree. Scenes are defined by the test; input is fed at the
 // start of chosen frames; reports and sounds are captured as the headless runner writes them.
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#endif
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,20 +28,9 @@ inline nlohmann::json main_entities() {
           {{"kind", "send_counter"}},   {{"kind", "log"}},       {{"kind", "power_save"}}};
 }
 
-// Sanitizer builds: keep the GL driver mapped after SDL lets it go, so the leak report can name (and
-// tests/lsan.supp suppress) the driver's own one-off allocations, as the game binary does.
-inline void pin_gl_driver() {
-#if defined(__SANITIZE_ADDRESS__)
-  for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLESv2.so.2", "libglapi.so.0",
-                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-    dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
-#endif
-}
-
 class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    pin_gl_driver();
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root = std::filesystem::temp_directory_path() /
            ("dindolo_run_" + std::string(info->test_suite_name()) + "_" + info->name());

@@ -27,7 +27,6 @@
 class LangRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    pin_gl_driver();
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root = std::filesystem::temp_directory_path() /
            ("dindolo_lang_" + std::string(info->test_suite_name()) + "_" + info->name());
