@@ -327,6 +327,12 @@ Report generate(const Options& opt) {
     }
   }
 
+  for (const auto& t : set.texts) {
+    if (write_if_changed(opt.out / t.out, t.text)) report.files_written++;
+    report.bytes += t.text.size();
+    written.insert(t.out);
+  }
+
   // The manifest: one row per picture and skeleton, frame width first.
   std::ostringstream m;
   m << "path\twidth\theight\tframes\txorigin\tyorigin\n";

@@ -397,7 +397,7 @@ RecipeSet load_recipes(const fs::path& dir) {
   RecipeSet set;
   std::set<std::string> outs;
   for (const auto& [file, doc] : docs) {
-    for (const char* key : {"images", "skeletons", "sheets"}) {
+    for (const char* key : {"images", "skeletons", "sheets", "pixel_pictures"}) {
       if (doc.contains(key) && !doc[key].is_array()) throw RecipeError(file + ": \"" + key + "\" must be an array");
     }
     for (const auto& raw : doc.value("images", json::array())) {
@@ -419,6 +419,11 @@ RecipeSet load_recipes(const fs::path& dir) {
     for (const auto& raw : doc.value("sheets", json::array())) {
       if (!raw.is_object()) throw RecipeError(file + ": every sheet must be an object");
       set.sheets.push_back(make_sheet(raw, file));
+    }
+    for (const auto& raw : doc.value("pixel_pictures", json::array())) {
+      TextJob job = make_pixel_pictures(raw, file);
+      if (!outs.insert(job.out).second) throw RecipeError(file + ": \"" + job.out + "\" is written twice");
+      set.texts.push_back(std::move(job));
     }
   }
   return set;

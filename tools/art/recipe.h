@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/art/pixel_pictures.h"
+
 namespace art {
 
 using json = nlohmann::json;
@@ -67,6 +69,7 @@ struct RecipeSet {
   std::vector<ImageJob> images;
   std::vector<SkeletonJob> skeletons;
   std::vector<SheetJob> sheets;
+  std::vector<TextJob> texts;  // files written as they are (pixel pictures)
 };
 
 // Loads every *.json of a folder in name order. Throws RecipeError on the first bad recipe.

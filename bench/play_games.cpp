@@ -1,0 +1,142 @@
+// The cost of the play games' frames: the game's update and its draw submission, run as the headless
+// loop runs them (screens nobody reads are not rasterised, so llvmpipe's work is left out). The worst
+// frame of the pop-it salvo, the swept board, and one busy frame of each hamster game.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/game.h"
+#include "core/global.h"
+#include "engine/app/engine.h"
+#include "engine/app/gfx_screen.h"
+#include "engine/app/particle_art.h"
+#include "engine/app/world.h"
+#include "engine/gfx/batcher.h"
+#include "engine/io/log.h"
+#include "games/pop_it/pop_it_ctrl.h"
+#include "games/pop_it/pop_it_item.h"
+
+namespace {
+struct Play {
+  std::filesystem::path save = std::filesystem::temp_directory_path() / "dindolo_bench_play_games";
+  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<Game> game;
+  std::function<void()> at_frame_start;
+
+  explicit Play(const std::string& scene) {
+    eng::set_log_to_stderr(false);
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directories(save);
+    std::ofstream(save / "lang_new.ini") << "[main]\nlang=\"en\"\n";
+    eng::Options o;
+    o.headless = true;
+    o.seed = 1;
+    o.save_dir = save.string();
+    o.data_dir = DINDOLO_DATA_DIR;
+    o.platform = "android";
+    std::string error;
+    auto screen = eng::GfxScreen::open(o, &error);
+    engine = std::make_unique<eng::Engine>(o);
+    engine->attach_screen(std::move(screen));
+    game = std::make_unique<Game>(*engine);
+    engine->add_hook(eng::Phase::frame_start, [this] {
+      if (at_frame_start) std::exchange(at_frame_start, nullptr)();
+    });
+    engine->start("main");
+    global.current_mod = "en";
+    engine->run_frame();
+    engine->world().go_to(scene);
+    for (int i = 0; i < 10; ++i) engine->run_frame();
+  }
+  ~Play() {
+    game.reset();
+    engine.reset();
+    std::filesystem::remove_all(save);
+  }
+  eng::World& world() { return engine->world(); }
+
+  // One frame's game CPU in milliseconds, and the draw calls it submitted.
+  std::pair<double, int> timed_frame() {
+    auto* batcher = engine->batcher();
+    if (batcher) batcher->reset_stats();
+    const auto t0 = std::chrono::steady_clock::now();
+    engine->run_frame();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return {ms, batcher ? batcher->stats().draw_calls : 0};
+  }
+
+  int live_particles() {
+    int n = 0;
+    world().each<eng::ParticleHost>([&](eng::ParticleHost& h) { n += h.system.count(); });
+    return n;
+  }
+};
+
+// Pops the last bubble of an otherwise popped board, then times each of the next 120 frames: the
+// drawing fades in, 60 fireworks fly and burst, and the sky fills with stars.
+void BM_PopItSalvo(benchmark::State& state) {
+  double worst = 0, total = 0;
+  long frames = 0;
+  int peak = 0, calls_max = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Play play("pop_it");
+    pop_it_item* last = nullptr;
+    play.world().each<pop_it_item>([&](pop_it_item& b) {
+      b.pop = true;
+      last = &b;
+    });
+    last->pop = false;
+    const double lx = last->x, ly = last->y;
+    play.at_frame_start = [&] { play.engine->input().touch_down(0, {lx, ly}); };
+    play.engine->run_frame();
+    state.ResumeTiming();
+    for (int i = 0; i < 120; ++i) {
+      auto [ms, calls] = play.timed_frame();
+      worst = std::max(worst, ms);
+      total += ms;
+      ++frames;
+      calls_max = std::max(calls_max, calls);
+      peak = std::max(peak, play.live_particles());
+    }
+    state.PauseTiming();
+  }
+  state.counters["worst_ms"] = worst;
+  state.counters["mean_ms"] = total / static_cast<double>(std::max(frames, 1L));
+  state.counters["particles_peak"] = peak;
+  state.counters["draw_calls"] = calls_max;
+}
+BENCHMARK(BM_PopItSalvo)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A finger sweeping the board, popping about four bubbles a frame.
+void BM_PopItBoard(benchmark::State& state) {
+  Play play("pop_it");
+  double x = 40, y = 300;
+  play.at_frame_start = [&] { play.engine->input().touch_down(0, {x, y}); };
+  play.engine->run_frame();
+  for (auto _ : state) {
+    x += 25;
+    if (x > 540) {
+      x = 40;
+      y += 52;
+      if (y > 760) {
+        y = 300;
+        play.world().each<pop_it_item>([](pop_it_item& b) { b.pop = false; });
+      }
+    }
+    play.at_frame_start = [&] { play.engine->input().touch_move(0, {x, y}); };
+    play.engine->run_frame();
+  }
+}
+BENCHMARK(BM_PopItBoard)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+BENCHMARK_MAIN();

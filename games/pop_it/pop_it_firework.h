@@ -1,0 +1,27 @@
+#pragma once
+// A firework of the completion salvo: a yellow head that flies straight out from its ring's centre
+// trailing cyan sparks, and bursts into stars when its short life is over.
+#include "engine/app/entity.h"
+
+namespace eng {
+class World;
+}
+
+class pop_it_firework : public eng::Entity {
+ public:
+  double dir = 0;            // degrees, counter-clockwise, 0 = right
+  int lifetime = eng::kFps;  // frames
+  int s_speed = 3;           // px per frame
+  int age = 0;
+
+  void on_create() override;
+  void on_step() override;
+  void on_draw() override;
+  void on_destroy() override;
+
+ private:
+  eng::EntityId sparks_;
+};
+
+// Ten fireworks from one point, at 36 degree steps, each living 20 to 30 frames.
+void launch_firework_ring(eng::World& world, double x, double y);
