@@ -396,6 +396,8 @@ void upload(GLenum target, size_t bytes, const void* data, size_t& capacity) {
 void Batcher::flush() {
   if (segments_.empty()) return;
   if (discarding()) {
+    // Counted as if drawn, so a headless run's batching can be measured without rasterising.
+    stats_.draw_calls += static_cast<int>(segments_.size());
     vertices_.clear();
     indices_.clear();
     segments_.clear();

@@ -1,5 +1,6 @@
 #include "games/pop_it/pictures.h"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -38,9 +39,11 @@ PopitPictures PopitPictures::load() {
   auto real = game::engine().files().locate(kPopitPicturesPath);
   std::string text;
   if (real) {
-    std::ifstream in(*real, std::ios::binary);
+    std::ifstream in(*real, std::ios::binary | std::ios::ate);
     // One byte past the cap tells an over-long line from one that just fits.
-    std::vector<char> buf(kPopitPicturesCap + 1);
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
+    in.seekg(0);
+    std::vector<char> buf(std::min(size, kPopitPicturesCap + 1));
     in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
     text.assign(buf.data(), static_cast<std::size_t>(in.gcount()));
   }

@@ -6,6 +6,7 @@
 #include "audio/playback.h"
 #include "core/analytics.h"
 #include "core/art.h"
+#include "core/game.h"
 #include "core/global.h"
 #include "core/helpers.h"
 #include "core/platform.h"
@@ -15,6 +16,7 @@
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
 #include "engine/app/particle_art.h"
+#include "engine/audio/audio.h"
 #include "games/help_hand/help_hand.h"
 #include "games/pop_it/pop_it_firework.h"
 #include "games/pop_it/pop_it_item.h"
@@ -105,6 +107,14 @@ void pop_it_ctrl::on_create() {
   PopitFx& fx = popit_fx();
   fx = make_popit_fx();
   fx.burst_system = eng::create_particles(world(), popit_depth::firework_burst).id();
+  preload_drawing();
+  // The pop and the fanfare are decoded now rather than in the frame they first sound.
+  if (game::has_audio())
+    for (const char* name : {"snd_pop", "snd_pop_win"}) game::audio().load_builtin(name);
+}
+
+void pop_it_ctrl::preload_drawing() const {
+  load_popit_drawing(picture_idx);
 }
 
 void pop_it_ctrl::on_user_event(int n) {

@@ -34,6 +34,9 @@ class pop_it_ctrl : public mtObj {
 
   void change_popit();
   void clear_bursts();
+  // Loads the drawing of the picture on the board ahead of its completion, when nothing else is
+  // happening, so the reward's first frame does not wait for the decoding.
+  void preload_drawing() const;
 
  private:
   double board_left() const;

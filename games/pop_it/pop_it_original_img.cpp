@@ -20,9 +20,13 @@ pop_it_original_img& pop_it_original_img::create_for(eng::World& world, int pict
   return img;
 }
 
-void pop_it_original_img::start() {
+eng::Art load_popit_drawing(int picture) {
   const std::string id = std::to_string(picture);
-  image = load_sprite("spr_original_popit_" + id, "asets/pop_it/original_picture/popit_" + id + ".png");
+  return load_sprite("spr_original_popit_" + id, "asets/pop_it/original_picture/popit_" + id + ".png");
+}
+
+void pop_it_original_img::start() {
+  image = load_popit_drawing(picture);
   image_alpha = 0;
   state = State::show;
   if (auto* ctrl = world().first<pop_it_ctrl>()) ctrl->clear_bursts();
@@ -55,7 +59,10 @@ void pop_it_original_img::on_step() {
       break;
     case State::hidden:
       image_alpha -= alpha_step;
-      if (image_alpha <= 1e-9) destroy();
+      if (image_alpha <= 1e-9) {
+        destroy();
+        if (auto* ctrl = world().first<pop_it_ctrl>()) ctrl->preload_drawing();
+      }
       break;
   }
 }

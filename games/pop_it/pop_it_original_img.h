@@ -5,6 +5,9 @@
 
 #include "engine/app/entity.h"
 
+// The drawing of a picture, loaded once under its image name.
+eng::Art load_popit_drawing(int picture);
+
 class pop_it_original_img : public eng::Entity {
  public:
   enum class State { show, create_setting_for_new_popoit, delay, hidden };
