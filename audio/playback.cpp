@@ -222,6 +222,14 @@ void cur_music_stop() {
   game::audio().stop(m.playback);
 }
 
+double cur_music_seconds() {
+  if (!game::has_audio()) return 0;
+  auto& a = game::audio();
+  const auto& m = global.cur_music;
+  if (!m.builtin.empty()) return a.length(a.load_builtin(m.builtin));
+  return a.length(a.sound_of(m.playback));
+}
+
 std::string get_name_action_snd(int action) {
   static const std::array<const char*, 16> kActions{
       "skipping_rope",    "barbell", "crossfit_box", "hoop", "press_roller", "roller", "weight",  "dumbbells",

@@ -34,6 +34,8 @@ void play_file(const std::string& path);
 // Whether the sound last started by the language-aware player still plays, and stopping it.
 bool cur_music_playing();
 void cur_music_stop();
+// Length in seconds of the sound last started by the language-aware player; 0 when nothing started.
+double cur_music_seconds();
 
 std::string get_ext(std::string_view path);
 std::string get_name_action_snd(int action);
