@@ -18,6 +18,10 @@
 #include "engine/gfx/font.h"
 #include "engine/io/log.h"
 #include "engine/services/services.h"
+#include "games/hamster_feeding/humster_food.h"
+#include "games/hamster_gym/hamster_gym_ctrl.h"
+#include "games/hamster_runner/ham_run_ctrl.h"
+#include "games/pop_it/pop_it_ctrl.h"
 #include "phone/panel.h"
 
 namespace {
@@ -118,6 +122,10 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
   engine.set_state_dumper([] { return global_json(global); });
   // What scripts and tests may wait for ({"wait":"panels_at_rest"}).
   engine.add_condition("panels_at_rest", side_panels_at_rest);
+  engine.add_condition("pop_it_ready", pop_it_accepts_pops);
+  engine.add_condition("foods_ready", humster_foods_ready);
+  engine.add_condition("gym_pieces_ready", gym_pieces_ready);
+  engine.add_condition("runner_idle", runner_idle);
 }
 
 Game::~Game() {

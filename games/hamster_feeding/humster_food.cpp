@@ -5,6 +5,7 @@
 #include "audio/playback.h"
 #include "core/art.h"
 #include "core/files.h"
+#include "core/game.h"
 #include "core/helpers.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
@@ -16,6 +17,15 @@ DINDOLO_KIND(table, "table");
 DINDOLO_KIND(humster_decor, "humster_decor");
 
 bool humster_food::block = false;
+
+bool humster_foods_ready() {
+  auto& w = game::world();
+  if (w.scene_name() != "humster_eat" || humster_food::block || w.count<humster_food>() != 3) return false;
+  bool ready = true;
+  w.each<humster_food>(
+      [&](humster_food& f) { ready = ready && f.mt_enable && !f.moving() && f.frames >= eng::kFps; });
+  return ready;
+}
 
 namespace {
 constexpr std::array<double, 20> kScales{1,   1, 0.8, 1, 1,   1, 1, 1.5, 1, 1,

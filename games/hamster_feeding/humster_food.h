@@ -23,6 +23,7 @@ class humster_food : public mtObj {
   void move_food_left(double table_place_x);
   void move_right();
   bool flying() const { return path_kind_ == Path::flight && path_.active(); }
+  bool moving() const { return path_.active(); }
 
   // Presses are blocked for every food while one flies.
   static bool block;
@@ -48,3 +49,6 @@ class table : public eng::Entity {
 
 // The kitchen's pictures that only stand there: the background, the towel and the pan.
 class humster_decor : public eng::Entity {};
+
+// Three foods stand on the table, past their first second, and none flies: a tap would be taken.
+bool humster_foods_ready();

@@ -21,6 +21,11 @@ DINDOLO_KIND(ham_run_ctrl, "ham_run_ctrl");
 DINDOLO_KIND(hamster_runner_bg, "hamster_runner_bg");
 DINDOLO_KIND(hamster_runner, "hamster_runner");
 
+bool runner_idle() {
+  auto* h = game::world().first<hamster_runner>();
+  return h && h->current() == "idle";
+}
+
 namespace {
 const std::vector<double> kTapSketches{0, 1, 5, 6, 7, 8, 10, 11, 12, 13};
 const std::vector<double> kAutoSketches{2, 3, 4, 9};

@@ -7,6 +7,9 @@
 #include "core/array1.h"
 #include "core/touch.h"
 
+// The runner's hamster stands in its idle loop.
+bool runner_idle();
+
 class ham_run_ctrl : public eng::Entity {
  public:
   void on_create() override;

@@ -55,6 +55,12 @@ std::string setting_key(int id) {
 }
 }  // namespace
 
+bool pop_it_accepts_pops() {
+  auto& w = game::world();
+  auto* c = w.first<pop_it_ctrl>();
+  return c && c->check && !w.exists<pop_it_original_img>();
+}
+
 double pop_it_ctrl::board_left() const {
   return world().scene_width() / 2.0 - kBoardArt * board_scale / 2;
 }

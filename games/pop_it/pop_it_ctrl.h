@@ -9,6 +9,9 @@
 
 class pop_it_item;
 
+// The board takes pops: scene pop_it, no reward drawing up and the pause after a completion over.
+bool pop_it_accepts_pops();
+
 class pop_it_ctrl : public mtObj {
  public:
   static constexpr int items_cnt = 10;
