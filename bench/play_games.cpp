@@ -17,6 +17,7 @@
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
 #include "engine/app/particle_art.h"
+#include "engine/app/skeleton_art.h"
 #include "engine/app/world.h"
 #include "engine/gfx/batcher.h"
 #include "engine/io/log.h"
@@ -147,6 +148,88 @@ void BM_PopItBoard(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PopItBoard)->Unit(benchmark::kMicrosecond);
+
+// Frames of a hamster game at its busiest: `setup` runs the scene up to that moment, then each frame of
+// `frames` is timed; the counter is the worst of them.
+void hamster_frames(benchmark::State& state, const std::string& scene,
+                    const std::function<void(Play&)>& setup, int frames) {
+  double worst = 0, total = 0;
+  long n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto owned = std::make_unique<Play>(scene);
+    setup(*owned);
+    state.ResumeTiming();
+    for (int i = 0; i < frames; ++i) {
+      auto [ms, calls] = owned->timed_frame();
+      worst = std::max(worst, ms);
+      total += ms;
+      ++n;
+    }
+    state.PauseTiming();
+    owned.reset();
+    state.ResumeTiming();
+  }
+  state.counters["worst_ms"] = worst;
+  state.counters["mean_ms"] = total / static_cast<double>(std::max(n, 1L));
+}
+
+void tap(Play& play, double x, double y) {
+  play.at_frame_start = [&play, x, y] { play.engine->input().touch_down(0, {x, y}); };
+  play.engine->run_frame();
+  play.at_frame_start = [&play] { play.engine->input().touch_up(0); };
+  play.engine->run_frame();
+}
+
+// A food flying to the hamster, whose eyes follow it (the frames before it arrives).
+void BM_HamsterFeedingFlight(benchmark::State& state) {
+  hamster_frames(
+      state, "humster_eat",
+      [](Play& p) {
+        for (int i = 0; i < 70; ++i) p.engine->run_frame();
+        tap(p, 221.6, 905);
+      },
+      16);
+}
+BENCHMARK(BM_HamsterFeedingFlight)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The frame the food arrives: the eating sound is decoded on its first play.
+void BM_HamsterFeedingArrival(benchmark::State& state) {
+  hamster_frames(
+      state, "humster_eat",
+      [](Play& p) {
+        for (int i = 0; i < 70; ++i) p.engine->run_frame();
+        tap(p, 221.6, 905);
+        for (int i = 0; i < 16; ++i) p.engine->run_frame();
+      },
+      2);
+}
+BENCHMARK(BM_HamsterFeedingArrival)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The gym's hamster exercising while the rack slides away.
+void BM_HamsterGymExercise(benchmark::State& state) {
+  hamster_frames(
+      state, "hamster_gym",
+      [](Play& p) {
+        for (int i = 0; i < 330; ++i) p.engine->run_frame();
+        tap(p, 336, 864);
+        for (int i = 0; i < 36; ++i) p.engine->run_frame();
+      },
+      60);
+}
+BENCHMARK(BM_HamsterGymExercise)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A tap sketch with the cinema bars closing in.
+void BM_HamsterRunnerSketch(benchmark::State& state) {
+  hamster_frames(
+      state, "hamster_run",
+      [](Play& p) {
+        for (int i = 0; i < 220; ++i) p.engine->run_frame();
+        tap(p, 300, 300);
+      },
+      60);
+}
+BENCHMARK(BM_HamsterRunnerSketch)->Iterations(5)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
