@@ -48,6 +48,7 @@ nlohmann::json global_json(const Global& g) {
   j["snd_cnt"] = g.snd_cnt;
   j["snd_mode"] = g.snd_mode;
   j["dance_animal"] = g.dance_animal;
+  j["dance_id"] = g.dance_id;
   j["ham_gym_phrase_id"] = g.ham_gym_phrase_id;
   j["hamster_gym_first_enter"] = g.hamster_gym_first_enter;
   j["is_entry_qurtet"] = g.is_entry_qurtet;

@@ -72,6 +72,7 @@ struct Global {
   double snd_cnt = 12;
   double snd_mode = 0;
   std::string dance_animal;
+  double dance_id = 0;  // the dance scene "dance" builds, chosen in the dance menu
   double ham_gym_phrase_id = 1;
   bool hamster_gym_first_enter = true;
   bool is_entry_qurtet = false;

@@ -13,6 +13,7 @@
 #include "engine/app/world.h"
 #include "languages/checker.h"
 #include "phone/helper.h"
+#include "phone/panel_link.h"
 
 DINDOLO_KIND(panel, "panel");
 DINDOLO_KIND(panel_right, "panel_right");
@@ -167,7 +168,8 @@ void panel_right::on_step() {
     panel_open = true;
   } else if (panel_open && x_start - x < 70) {
     panel_open = false;
-    world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
+    // Under an open game menu the phone stays at rest; the menu gives touch back when it closes.
+    if (!menu_frame_open()) world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
   }
   if (_try > 0) _try -= 0.01;
   if (down) {
