@@ -103,6 +103,14 @@ void note_visit(bool& flag, const char* key) {
 frame_btn* open_frame() {
   return game::world().first<frame_btn>();
 }
+
+// A game still to come: its entry clicked, and the menu stays open for another choice.
+bool scene_built(const char* scene) {
+  if (game::world().scene_exists(scene)) return true;
+  dlog(std::string("game_btn: no scene ") + scene + " in this build yet");
+  if (auto* frame = open_frame()) frame->choice_pending = false;
+  return false;
+}
 }  // namespace
 
 void menu_touch_off() {
@@ -262,12 +270,7 @@ void game_btn::choose_game() {
     world().create<neon_frame_btn>(world().scene_width() / 2, world().scene_height() / 2, -10300);
     return;
   }
-  if (!world().scene_exists(entry.scene)) {
-    // A game still to come: the entry clicked, and the menu stays for another choice.
-    dlog(std::string("game_btn: no scene ") + entry.scene + " in this build yet");
-    if (auto* frame = open_frame()) frame->choice_pending = false;
-    return;
-  }
+  if (!scene_built(entry.scene)) return;
   menu_touch_on();
   send_event(entry.room, "enter", "main_menu");
   note_visit(global.visit_one_mini_game, "visit_one_mini_game");
@@ -275,6 +278,7 @@ void game_btn::choose_game() {
 }
 
 void game_btn::choose_dance() {
+  if (!scene_built("dance")) return;
   note_visit(global.visit_one_dance, "visit_one_dance");
   global.dance_id = game_idx;
   world().go_to("dance");
