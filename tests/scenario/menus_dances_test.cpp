@@ -1,6 +1,7 @@
 // The games menu, the dance menu and the dances, driven headless as a child would.
 #include <gtest/gtest.h>
 
+#include "engine/gfx/png.h"
 #include "tests/phone/game_binary.h"
 
 namespace {
@@ -117,5 +118,122 @@ TEST(Dances, EveryDanceEndsOnThePhoneByItselfWithOneCompletion) {
       EXPECT_EQ(n, 1);
     }
     EXPECT_EQ(count_of(out, R"({"left_show_unfinished":""})"), 0);
+  }
+}
+
+namespace {
+
+// Frames at which `name` was stopped.
+std::vector<long> stops_of(const GameOutput& out, const std::string& name) {
+  std::vector<long> v;
+  for (auto& s : out.sounds)
+    if (s["op"] == "stop" && s["name"] == name) v.push_back(s["frame"].get<long>());
+  return v;
+}
+// The hamster dance chosen from the dance menu; the scene comes 6 frames after the entry's press.
+std::vector<json> to_hamster_dance() {
+  return {tap(kOpen, kDanceX, kDanceY), tap(kOpen + 20, 288, 489.4)};
+}
+constexpr long kHamsterEntered = kOpen + 26;
+}  // namespace
+
+// Opening the games menu stops a playing song, the report and the stop in the menu's first frame.
+TEST(GameMenus, OpeningTheGamesMenuStopsTheSong) {
+  GameInput in;
+  in.save_files = in_mode(1);
+  in.script = {tap(kOpen, kSongX, kSongY), tap(kOpen + 60, kGamesX, kGamesY)};
+  in.frames = kOpen + 90;
+  auto out = run_game(in);
+  std::string song;
+  for (auto& s : out.sounds)
+    if (s["op"] == "play" && s["name"].get<std::string>().find("snd_song") != std::string::npos)
+      song = s["name"];
+  ASSERT_FALSE(song.empty());
+  const long opened = kOpen + 60 + 2 + 3;
+  EXPECT_EQ(out.report_frame(R"({"Function":{"Music":"not_completed"}})"), opened);
+  EXPECT_EQ(stops_of(out, song), std::vector<long>{opened});
+}
+
+// The drawing-games menu speaks its tutorial, hints every 6.5 s after the first 10 s, and once a press
+// outside has closed it no hint follows and the phone hears touches again.
+TEST(GameMenus, TheDrawingGamesMenuHintsUntilItIsClosed) {
+  GameInput in;
+  in.save_files = in_mode(0);
+  const long opened = kOpen + 20 + 5;
+  in.script = {tap(kOpen, kGamesX, kGamesY), tap(kOpen + 20, 148, 595.6), tap(opened + 1400, 288, 900),
+               key(opened + 1410, 2)};
+  in.frames = opened + 2200;
+  auto out = run_game(in);
+  EXPECT_EQ(out.plays_of("game_sounds/draw_neon/nd_tutorial_1.ogg"), std::vector<long>{opened});
+  EXPECT_EQ(out.plays_of("game_sounds/draw_neon/nd_tutorial_hint.ogg"),
+            (std::vector<long>{opened + 600, opened + 990, opened + 1380}));
+  EXPECT_EQ(out.plays_of("game_sounds/dialer_btns/pt_2.ogg").size(), 1u);
+}
+
+// The games button wears its badge until both drawing games were opened once.
+TEST(GameMenus, TheBadgeShowsUntilBothDrawingGamesWereOpened) {
+  auto badge_red = [](const std::map<std::string, std::string>& save) {
+    GameInput in;
+    in.save_files = in_mode(1);
+    in.save_files.insert(save.begin(), save.end());
+    auto shot = (std::filesystem::temp_directory_path() / "dindolo_badge.png").string();
+    in.screenshots = {{kOpen, shot}};
+    in.frames = kOpen + 2;
+    run_game(in);
+    eng::gfx::Pixels px;
+    std::string error;
+    EXPECT_TRUE(eng::gfx::load_png(shot, &px, &error)) << error;
+    const auto* p = &px.rgba[static_cast<size_t>((762 * px.width + 243) * 4)];
+    return p[0] > 200 && p[1] < 140 && p[2] > 80;  // the badge's coral, not the orange button under it
+  };
+  EXPECT_TRUE(badge_red({}));
+  EXPECT_TRUE(badge_red({{"draw_neon.ini", "[visited]\nneon=1\n"}}));
+  EXPECT_FALSE(badge_red({{"draw_neon.ini", "[visited]\nneon=1\nbengal=1\n"}}));
+}
+
+// A pause mid-dance holds the hamster on the beat on Android, so its end comes later by the pause; iOS
+// animations run at their own rate and end on time.
+TEST(Dances, APauseDelaysTheEndOnAndroidNotOnIos) {
+  auto back_home = [](const std::string& platform, bool pause) {
+    GameInput in;
+    in.platform = platform;
+    in.save_files = in_mode(1);
+    in.script = to_hamster_dance();
+    if (pause) {
+      in.script.push_back({{"frame", kHamsterEntered + 600}, {"pause", true}});
+      in.script.push_back({{"frame", kHamsterEntered + 1200}, {"pause", false}});
+    }
+    in.frames = kHamsterEntered + 3400;
+    return run_game(in).entered("main", kHamsterEntered);
+  };
+  const long android = back_home("android", false), android_paused = back_home("android", true);
+  ASSERT_GT(android, 0);
+  EXPECT_NEAR(android_paused - android, 600, 16);
+  EXPECT_EQ(back_home("ios", true), back_home("ios", false));
+}
+
+// Leaving during the intro: no unfinished report and the music never plays. Leaving after the music
+// started: one unfinished report, and the music stops with the scene.
+TEST(Dances, LeavingEarlyDuringTheIntroAndAfterTheMusicStarted) {
+  struct Case {
+    long back_after;
+    long unfinished;
+    bool music;
+  } cases[] = {{30, 0, false}, {300, 1, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.back_after);
+    GameInput in;
+    in.save_files = in_mode(1);
+    in.script = to_hamster_dance();
+    in.script.push_back(tap(kHamsterEntered + c.back_after, 62, 952));
+    in.frames = kHamsterEntered + c.back_after + 200;
+    auto out = run_game(in);
+    const long home = out.entered("main", kHamsterEntered);
+    ASSERT_GT(home, 0);
+    EXPECT_EQ(count_of(out, R"({"left_show_unfinished":""})"), c.unfinished);
+    EXPECT_EQ(out.plays_of("snd_hamster.ogg").size(), c.music ? 1u : 0u);
+    if (c.music) {
+      EXPECT_EQ(stops_of(out, "snd_hamster.ogg"), std::vector<long>{home - 1});
+    }
   }
 }
