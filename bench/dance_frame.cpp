@@ -99,6 +99,8 @@ void BM_DanceFrame(benchmark::State& state) {
   state.counters["submit_p50_us"] = p50(submit);
   state.counters["p50_us"] = p50(total);
   state.counters["max_us"] = *std::max_element(total.begin(), total.end());
+  state.counters["dancing_skeletons"] = stage.engine->skeletons().instance_count();
+  if (w.scene_name() != "dance") state.SkipWithError("the dance was over before it was measured");
 }
 BENCHMARK(BM_DanceFrame)->DenseRange(0, 7)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
