@@ -61,9 +61,14 @@ void show_frog_background() {
   show_background("spr_dance_frog_bg", "asets/dance/dancing_animals/frog/spr_dance_frog_bg.png", 1.5);
 }
 
-void report_dance_whole(const std::string& tag) {
+bool complete_dance(bool& ended, const std::string& tag) {
+  if (ended) return false;
+  ended = true;
+  stop_dance_sounds();
   send_session_event("all_sessions", "dance", "dance_whole", tag);
   test_anr("end", global.counter_test_anr);
+  game::world().go_to("main");
+  return true;
 }
 
 void leave_dance_later(const std::string& why) {

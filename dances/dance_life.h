@@ -21,8 +21,9 @@ void stop_dance_sounds();
 void show_frog_background();
 void show_background(const std::string& name, const std::string& path, double scale, double xorigin = -1,
                      double yorigin = -1);
-// The completion pair of the dances that report one.
-void report_dance_whole(const std::string& tag);
+// The end of a dance that reports its completion: the first call stops every sound, sends the
+// completion pair and goes home; later ones (several dancers ending in one frame) do nothing.
+bool complete_dance(bool& ended, const std::string& tag);
 // A dance whose skeleton or dance animation is missing goes back to the phone 80 frames later.
 void leave_dance_later(const std::string& why);
 

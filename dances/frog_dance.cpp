@@ -53,12 +53,7 @@ void dance_frog::on_step() {
 
 void dance_frog::dancer_done(eng::Entity& dancer) {
   // The three frogs share their frame, so they finish in the same frame: the dance ends once.
-  if (ended) return;
-  ended = true;
-  stop_dance_sounds();
-  dancer.destroy();
-  report_dance_whole("frog");
-  world().go_to("main");
+  if (complete_dance(ended, "frog")) dancer.destroy();
 }
 
 void dance_frog::on_scene_end() {

@@ -68,10 +68,7 @@ void dance::on_step() {
 }
 
 void dance::on_animation_end(int /*track*/) {
-  if (!started || ended) return;
-  ended = true;
-  report_dance_whole("hamster");
-  world().go_to("main");
+  if (started) complete_dance(ended, "hamster");
 }
 
 void dance::on_scene_end() {

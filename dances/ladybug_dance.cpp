@@ -105,12 +105,7 @@ void dance_bag::dancer_done(eng::Entity& dancer, const std::string& animation) {
     dancer.destroy();
     return;
   }
-  if (animation != "action_2" || ended) return;
-  ended = true;
-  stop_dance_sounds();
-  world().destroy_all<dance_bag1>();
-  report_dance_whole("bag");
-  world().go_to("main");
+  if (animation == "action_2" && complete_dance(ended, "bag")) world().destroy_all<dance_bag1>();
 }
 
 void dance_bag::on_scene_end() {

@@ -24,12 +24,7 @@ void dance_monkey::on_step() {
 }
 
 void dance_monkey::dancer_done(eng::Entity& dancer) {
-  if (ended) return;
-  ended = true;
-  stop_dance_sounds();
-  dancer.destroy();
-  report_dance_whole("monkey");
-  world().go_to("main");
+  if (complete_dance(ended, "monkey")) dancer.destroy();
 }
 
 void dance_monkey::on_scene_end() {
