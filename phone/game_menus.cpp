@@ -7,10 +7,10 @@
 #include "audio/sound_manager.h"
 #include "core/analytics.h"
 #include "core/art.h"
-#include "core/back.h"
 #include "core/files.h"
 #include "core/game.h"
 #include "core/global.h"
+#include "core/modal.h"
 #include "core/seams.h"
 #include "core/settings.h"
 #include "drawing/neon/neon_btn.h"
@@ -86,15 +86,6 @@ void remove_menu_frames() {
   w.destroy_all<frame_btn>();
 }
 
-// The games button gives touch back one frame after a menu closes.
-void touch_back_next_frame() {
-  if (auto* ham = game::world().first<btn_ham>()) {
-    ham->set_timer(1, 1);
-  } else {
-    menu_touch_on();
-  }
-}
-
 void note_visit(bool& flag, const char* key) {
   flag = true;
   game::ini::write_real("setting.ini", "setting_session", key, 1);
@@ -112,18 +103,6 @@ bool scene_built(const char* scene) {
   return false;
 }
 }  // namespace
-
-void menu_touch_off() {
-  // A panel held by the finger that opened the menu would otherwise never hear its release.
-  release_side_panels();
-  game::world().each<mtObj>([](mtObj& e) {
-    if (!dynamic_cast<power_save*>(&e)) e.mt_enable = false;
-  });
-}
-
-void menu_touch_on() {
-  game::world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
-}
 
 bool game_menu_open() {
   auto& w = game::world();
@@ -146,13 +125,14 @@ void draw_new_flag(double x, double y, double xscale, double yscale) {
 void close_game_menus() {
   remove_menu_frames();
   game::world().destroy_all<neon_frame_btn>();
-  touch_back_next_frame();
 }
 
 // ---- frame_btn ---------------------------------------------------------------------------------------
 
 void frame_btn::on_create() {
   mt_global = true;
+  // Only the menu and its entries hear touches while it is open; the phone is left as it was.
+  modal::open(*this);
   image = asset_add_includes("spr_frame_menu.png");
   image_speed = 0;
   image_xscale = 0.75;
@@ -172,6 +152,7 @@ void frame_btn::build_entries() {
     b.btn_type = btn_type;
     b.game_idx = idx;
     b.image = asset_add_includes(file);
+    modal::admit(*this, b);
   };
   if (btn_type == "games") {
     for (int i = 0; i < static_cast<int>(kGames.size()); ++i)
@@ -194,7 +175,6 @@ void frame_btn::on_press_anywhere() {
   if (choice_pending) return;
   if (inside_shrunk(*this, mt_mouse_x, mt_mouse_y, 20, 10)) return;
   remove_menu_frames();
-  touch_back_next_frame();
 }
 
 void frame_btn::on_timer(int n) {
@@ -204,12 +184,10 @@ void frame_btn::on_timer(int n) {
     set_timer(1, 1);
     return;
   }
-  menu_touch_on();
   remove_menu_frames();
 }
 
 void frame_btn::on_scene_end() {
-  menu_touch_on();
   destroy();
 }
 
@@ -271,7 +249,6 @@ void game_btn::choose_game() {
     return;
   }
   if (!scene_built(entry.scene)) return;
-  menu_touch_on();
   send_event(entry.room, "enter", "main_menu");
   note_visit(global.visit_one_mini_game, "visit_one_mini_game");
   world().go_to(entry.scene);
@@ -297,6 +274,7 @@ void game_btn::on_draw() {
 
 void neon_frame_btn::on_create() {
   mt_global = true;
+  modal::open(*this);
   auto& hand = world().create<pull_prompt>(x, y, -10400);
   hand.is_random = false;
   prompt = hand.id();
@@ -315,6 +293,7 @@ void neon_frame_btn::on_create() {
     b.index = i;
     b.image = builtin_skeleton(skeletons[static_cast<size_t>(i)]);
     b.image_xscale = b.image_yscale = 0.9;
+    modal::admit(*this, b);
   }
   // The raccoon's picture stands left of the shared middle and the frog's right of it.
   hand.add_pull<tap_prompt_coord>([] { return true; }, x - 70, y);
@@ -325,7 +304,6 @@ void neon_frame_btn::on_press_anywhere() {
   if (choice_pending || inside_shrunk(*this, mt_mouse_x, mt_mouse_y, 0, 0)) return;
   world().destroy_all<neon_btn>();
   destroy();
-  touch_back_next_frame();
 }
 
 void neon_frame_btn::on_timer(int n) {
@@ -341,7 +319,6 @@ void neon_frame_btn::on_destroy() {
 }
 
 void neon_frame_btn::on_scene_end() {
-  menu_touch_on();
   destroy();
 }
 
@@ -357,7 +334,8 @@ void close_game::on_create() {
 }
 
 void close_game::dismiss() {
-  menu_touch_on();
+  // The warning put every other entity to rest.
+  world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
   for (auto* warning : world().by_kind("warning")) warning->destroy();
   destroy();
 }

@@ -1,18 +1,14 @@
 #pragma once
 // The menus that open over the phone screen: the games menu and the dance menu (a dimmed frame of
 // entries), the drawing-games menu with its two animated entries, and the close button of the skin
-// warning. While a menu is open nothing under it hears a touch; a choice, a press outside, the 12-s
-// time-out or the end of the scene closes it and gives touch back.
+// warning. An open menu is a modal layer (core/modal.h): only it and its entries hear touches, and a
+// choice, a press outside, the 12-s time-out or the end of the scene closes it.
 #include <string>
 
 #include "core/buttons.h"
 #include "core/touch.h"
 
 class pull_prompt;
-
-// Put the phone to rest under a menu (the power saving keeps hearing touches), and wake it again.
-void menu_touch_off();
-void menu_touch_on();
 
 // The games menu's frame, and the dance menu's ("games" or "dance").
 class frame_btn : public mtObj {

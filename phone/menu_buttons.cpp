@@ -19,7 +19,8 @@ DINDOLO_KIND(btn_dance, "btn_dance");
 namespace {
 frame_btn& open_menu(const char* type, double y) {
   auto& w = game::world();
-  menu_touch_off();
+  // A panel held by the finger that opened the menu would never hear its release under it.
+  release_side_panels();
   auto& frame = w.create<frame_btn>(w.scene_width() / 2, y, -5500);
   frame.btn_type = type;
   frame.init = true;
@@ -44,11 +45,6 @@ void btn_ham::on_step() {
   push_button::on_step();
   image_xscale = image_xscale_;
   image_yscale = image_yscale_;
-}
-
-void btn_ham::on_timer(int n) {
-  push_button::on_timer(n);
-  if (n == 1) menu_touch_on();
 }
 
 void btn_ham::on_user_event(int n) {

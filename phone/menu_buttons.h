@@ -8,7 +8,6 @@ class btn_ham : public push_button {
   void on_create() override;
   void on_scene_start() override;
   void on_step() override;
-  void on_timer(int n) override;
   void on_user_event(int n) override;
   void on_draw() override;
 };

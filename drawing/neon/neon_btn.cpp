@@ -42,7 +42,6 @@ void neon_btn::on_timer(int n) {
 void neon_btn::on_user_event(int n) {
   if (n != 0) return;
   world().go_to(scene());
-  menu_touch_on();
   send_event(index == 0 ? "rm_draw_neon" : "rm_draw_bengal", "enter", "main_menu");
   game::ini::write_real("draw_neon.ini", "visited", index == 0 ? "neon" : "bengal", 1);
   refresh_drawing_games_new();

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/gfx/png.h"
-#include "tests/phone/game_binary.h"
+#include "tests/support/game_test.h"
 
 namespace {
 using nlohmann::json;
 
 constexpr double kGamesX = 288, kGamesY = 831.6, kDanceX = 96, kDanceY = 707;
-constexpr long kOpen = kPanelsAtRest + 10;
+constexpr long kOpen = 10;  // counted from the side panels at rest
 
 json down(long f, double x, double y) {
   return {{"frame", f}, {"down", 0}, {"x", x}, {"y", y}};
@@ -19,7 +19,18 @@ json move(long f, double x, double y) {
 json up(long f) {
   return {{"frame", f}, {"up", 0}};
 }
-long count_of(const GameOutput& out, const std::string& params) {
+class GameMenus : public GameTest {
+ protected:
+  // Every run starts once the side panels are back at rest, from a save area of its own.
+  GameRecord play(GameInput in) {
+    in.wait_for = kPanelsAtRest;
+    reset_save();
+    return run(in);
+  }
+};
+class Dances : public GameMenus {};
+
+long count_of(const GameRecord& out, const std::string& params) {
   long n = 0;
   for (auto& e : out.events)
     if (e.value("params", "") == params) ++n;
@@ -29,49 +40,61 @@ long count_of(const GameOutput& out, const std::string& params) {
 
 // An untouched games menu closes 12 s after it opened; key 9 under it (where the gym entry stands, a game
 // still to come) is deaf before and sounds after.
-TEST(GameMenus, AMenuLeftAloneClosesAfterTwelveSecondsAndTouchReturns) {
+TEST_F(GameMenus, AMenuLeftAloneClosesAfterTwelveSecondsAndTouchReturns) {
   GameInput in;
   in.save_files = in_mode(0);
   const long opened = kOpen + 2 + 3;  // the games button acts 3 frames after its lift
   in.script = {tap(kOpen, kGamesX, kGamesY), key(opened + 100, 9), key(opened + 730, 9)};
   in.frames = opened + 760;
-  auto out = run_game(in);
+  auto out = play(in);
   auto plays = out.plays_of("game_sounds/dialer_btns/pt_9.ogg");
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_GT(plays[0], opened + 720);
 }
 
 // A press on an entry that slides away at once still opens it five frames later.
-TEST(GameMenus, APressOnAnEntrySlidingAwayStillOpensIt) {
+TEST_F(GameMenus, APressOnAnEntrySlidingAwayStillOpensIt) {
   GameInput in;
   in.save_files = in_mode(1);
   in.script = {tap(kOpen, kDanceX, kDanceY), down(kOpen + 20, 288, 489.4), move(kOpen + 21, 520, 100),
                up(kOpen + 24)};
   in.frames = kOpen + 40;
-  auto out = run_game(in);
+  auto out = play(in);
   EXPECT_EQ(out.entered("dance"), kOpen + 20 + 6);
   EXPECT_EQ(out.state["global"]["dance_id"], 0);
   EXPECT_EQ(out.state["global"]["visit_one_dance"], true);
 }
 
-// The dance button does nothing in the band mode or under an open menu.
-TEST(GameMenus, TheDanceButtonIsDeafInBandModeAndUnderAMenu) {
+// The dance button does nothing in the band mode, with the right panel pulled out or under an open menu.
+TEST_F(GameMenus, TheDanceButtonIsDeafInBandModeAndUnderAMenu) {
   {
     GameInput in;
     in.save_files = in_mode(6);
     in.script = {tap(kOpen, kDanceX, kDanceY)};
     in.frames = kOpen + 20;
-    EXPECT_EQ(count_of(run_game(in), R"({"dance":"dance_tap"})"), 0);
+    EXPECT_EQ(count_of(play(in), R"({"dance":"dance_tap"})"), 0);
+  }
+  {
+    GameInput in;
+    in.save_files = in_mode(1);
+    in.script = {{{"frame", 80}, {"down", 0}, {"x", 570}, {"y", 500}},
+                 {{"frame", 81}, {"move", 0}, {"x", 500}, {"y", 500}},
+                 {{"frame", 82}, {"move", 0}, {"x", 400}, {"y", 500}},
+                 {{"frame", 83}, {"move", 0}, {"x", 346}, {"y", 500}},
+                 {{"frame", 84}, {"tap", {{"x", kDanceX}, {"y", kDanceY}, {"device", 1}}}},
+                 {{"frame", 90}, {"up", 0}}};
+    in.frames = 100;
+    EXPECT_EQ(count_of(play(in), R"({"dance":"dance_tap"})"), 0);
   }
   GameInput in;
   in.save_files = in_mode(1);
   in.script = {tap(kOpen, kGamesX, kGamesY), tap(kOpen + 20, kDanceX, kDanceY)};
   in.frames = kOpen + 40;
-  EXPECT_EQ(count_of(run_game(in), R"({"dance":"dance_tap"})"), 0);
+  EXPECT_EQ(count_of(play(in), R"({"dance":"dance_tap"})"), 0);
 }
 
 // Two fingers on two entries give one choice.
-TEST(GameMenus, TwoFingersOnTwoEntriesRunOneChoice) {
+TEST_F(GameMenus, TwoFingersOnTwoEntriesRunOneChoice) {
   GameInput in;
   in.save_files = in_mode(1);
   in.script = {tap(kOpen, kDanceX, kDanceY),
@@ -80,13 +103,13 @@ TEST(GameMenus, TwoFingersOnTwoEntriesRunOneChoice) {
                up(kOpen + 30),
                {{"frame", kOpen + 30}, {"up", 1}}};
   in.frames = kOpen + 40;
-  auto out = run_game(in);
+  auto out = play(in);
   EXPECT_EQ(out.entered("dance"), kOpen + 26);
   EXPECT_EQ(out.state["global"]["dance_id"], 0);
 }
 
 // Every dance returns to the phone by itself; those that report a completion report it once.
-TEST(Dances, EveryDanceEndsOnThePhoneByItselfWithOneCompletion) {
+TEST_F(Dances, EveryDanceEndsOnThePhoneByItselfWithOneCompletion) {
   struct Case {
     double x, y;
     const char* animal;
@@ -107,7 +130,7 @@ TEST(Dances, EveryDanceEndsOnThePhoneByItselfWithOneCompletion) {
     in.save_files = in_mode(1);
     in.script = {tap(kOpen, kDanceX, kDanceY), tap(kOpen + 20, c.x, c.y)};
     in.frames = kOpen + 20 + 45 * 60;
-    auto out = run_game(in);
+    auto out = play(in);
     const long entered = out.entered("dance");
     ASSERT_GT(entered, 0);
     EXPECT_GT(out.entered("main", entered), entered + 20 * 60);
@@ -123,13 +146,6 @@ TEST(Dances, EveryDanceEndsOnThePhoneByItselfWithOneCompletion) {
 
 namespace {
 
-// Frames at which `name` was stopped.
-std::vector<long> stops_of(const GameOutput& out, const std::string& name) {
-  std::vector<long> v;
-  for (auto& s : out.sounds)
-    if (s["op"] == "stop" && s["name"] == name) v.push_back(s["frame"].get<long>());
-  return v;
-}
 // The hamster dance chosen from the dance menu; the scene comes 6 frames after the entry's press.
 std::vector<json> to_hamster_dance() {
   return {tap(kOpen, kDanceX, kDanceY), tap(kOpen + 20, 288, 489.4)};
@@ -138,12 +154,12 @@ constexpr long kHamsterEntered = kOpen + 26;
 }  // namespace
 
 // Opening the games menu stops a playing song, the report and the stop in the menu's first frame.
-TEST(GameMenus, OpeningTheGamesMenuStopsTheSong) {
+TEST_F(GameMenus, OpeningTheGamesMenuStopsTheSong) {
   GameInput in;
   in.save_files = in_mode(1);
   in.script = {tap(kOpen, kSongX, kSongY), tap(kOpen + 60, kGamesX, kGamesY)};
   in.frames = kOpen + 90;
-  auto out = run_game(in);
+  auto out = play(in);
   std::string song;
   for (auto& s : out.sounds)
     if (s["op"] == "play" && s["name"].get<std::string>().find("snd_song") != std::string::npos)
@@ -151,19 +167,19 @@ TEST(GameMenus, OpeningTheGamesMenuStopsTheSong) {
   ASSERT_FALSE(song.empty());
   const long opened = kOpen + 60 + 2 + 3;
   EXPECT_EQ(out.report_frame(R"({"Function":{"Music":"not_completed"}})"), opened);
-  EXPECT_EQ(stops_of(out, song), std::vector<long>{opened});
+  EXPECT_EQ(out.stops_of(song), std::vector<long>{opened});
 }
 
 // The drawing-games menu speaks its tutorial, hints every 6.5 s after the first 10 s, and once a press
 // outside has closed it no hint follows and the phone hears touches again.
-TEST(GameMenus, TheDrawingGamesMenuHintsUntilItIsClosed) {
+TEST_F(GameMenus, TheDrawingGamesMenuHintsUntilItIsClosed) {
   GameInput in;
   in.save_files = in_mode(0);
   const long opened = kOpen + 20 + 5;
   in.script = {tap(kOpen, kGamesX, kGamesY), tap(kOpen + 20, 148, 595.6), tap(opened + 1400, 288, 900),
                key(opened + 1410, 2)};
   in.frames = opened + 2200;
-  auto out = run_game(in);
+  auto out = play(in);
   EXPECT_EQ(out.plays_of("game_sounds/draw_neon/nd_tutorial_1.ogg"), std::vector<long>{opened});
   EXPECT_EQ(out.plays_of("game_sounds/draw_neon/nd_tutorial_hint.ogg"),
             (std::vector<long>{opened + 600, opened + 990, opened + 1380}));
@@ -171,15 +187,15 @@ TEST(GameMenus, TheDrawingGamesMenuHintsUntilItIsClosed) {
 }
 
 // The games button wears its badge until both drawing games were opened once.
-TEST(GameMenus, TheBadgeShowsUntilBothDrawingGamesWereOpened) {
-  auto badge_red = [](const std::map<std::string, std::string>& save) {
+TEST_F(GameMenus, TheBadgeShowsUntilBothDrawingGamesWereOpened) {
+  auto badge_red = [this](const std::map<std::string, std::string>& save) {
     GameInput in;
     in.save_files = in_mode(1);
     in.save_files.insert(save.begin(), save.end());
-    auto shot = (std::filesystem::temp_directory_path() / "dindolo_badge.png").string();
+    auto shot = (root / "badge.png").string();
     in.screenshots = {{kOpen, shot}};
     in.frames = kOpen + 2;
-    run_game(in);
+    play(in);
     eng::gfx::Pixels px;
     std::string error;
     EXPECT_TRUE(eng::gfx::load_png(shot, &px, &error)) << error;
@@ -193,8 +209,8 @@ TEST(GameMenus, TheBadgeShowsUntilBothDrawingGamesWereOpened) {
 
 // A pause mid-dance holds the hamster on the beat on Android, so its end comes later by the pause; iOS
 // animations run at their own rate and end on time.
-TEST(Dances, APauseDelaysTheEndOnAndroidNotOnIos) {
-  auto back_home = [](const std::string& platform, bool pause) {
+TEST_F(Dances, APauseDelaysTheEndOnAndroidNotOnIos) {
+  auto back_home = [this](const std::string& platform, bool pause) {
     GameInput in;
     in.platform = platform;
     in.save_files = in_mode(1);
@@ -204,7 +220,7 @@ TEST(Dances, APauseDelaysTheEndOnAndroidNotOnIos) {
       in.script.push_back({{"frame", kHamsterEntered + 1200}, {"pause", false}});
     }
     in.frames = kHamsterEntered + 3400;
-    return run_game(in).entered("main", kHamsterEntered);
+    return play(in).entered("main", kHamsterEntered);
   };
   const long android = back_home("android", false), android_paused = back_home("android", true);
   ASSERT_GT(android, 0);
@@ -214,7 +230,7 @@ TEST(Dances, APauseDelaysTheEndOnAndroidNotOnIos) {
 
 // Leaving during the intro: no unfinished report and the music never plays. Leaving after the music
 // started: one unfinished report, and the music stops with the scene.
-TEST(Dances, LeavingEarlyDuringTheIntroAndAfterTheMusicStarted) {
+TEST_F(Dances, LeavingEarlyDuringTheIntroAndAfterTheMusicStarted) {
   struct Case {
     long back_after;
     long unfinished;
@@ -227,13 +243,13 @@ TEST(Dances, LeavingEarlyDuringTheIntroAndAfterTheMusicStarted) {
     in.script = to_hamster_dance();
     in.script.push_back(tap(kHamsterEntered + c.back_after, 62, 952));
     in.frames = kHamsterEntered + c.back_after + 200;
-    auto out = run_game(in);
+    auto out = play(in);
     const long home = out.entered("main", kHamsterEntered);
     ASSERT_GT(home, 0);
     EXPECT_EQ(count_of(out, R"({"left_show_unfinished":""})"), c.unfinished);
     EXPECT_EQ(out.plays_of("snd_hamster.ogg").size(), c.music ? 1u : 0u);
     if (c.music) {
-      EXPECT_EQ(stops_of(out, "snd_hamster.ogg"), std::vector<long>{home - 1});
+      EXPECT_EQ(out.stops_of("snd_hamster.ogg"), std::vector<long>{home - 1});
     }
   }
 }
