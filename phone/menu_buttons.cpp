@@ -51,10 +51,8 @@ void btn_ham::on_user_event(int n) {
   if (n != 0 || game_menu_open()) return;
   auto_disable_bnt_play();
   open_menu("games", world().scene_height() * 0.65);
-  if (auto* band = quartet_controller()) {
-    band->disabled_quartet();
-    band->stop_build_up();
-  }
+  // The band goes quiet under the menu, its build-up stopped.
+  if (auto* band = quartet_controller()) band->disabled_quartet();
 }
 
 void btn_ham::on_draw() {

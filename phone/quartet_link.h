@@ -15,8 +15,6 @@ class quartet_link : public eng::Entity {
   virtual void key_pressed(btn& /*key*/) {}
   // The band goes quiet before the controller is removed.
   virtual void disabled_quartet() {}
-  // A game menu opened over the band: the build-up of the current song stops where it is.
-  virtual void stop_build_up() {}
   // The instrument icon key 8 shows for the current song, loaded by the controller.
   virtual eng::Art key8_instrument() const { return eng::Art::none(); }
 };
