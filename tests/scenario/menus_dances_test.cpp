@@ -108,6 +108,17 @@ TEST_F(GameMenus, TwoFingersOnTwoEntriesRunOneChoice) {
   EXPECT_EQ(out.state["global"]["dance_id"], 0);
 }
 
+// A choice made just before the 12-s time-out still opens its dance: the time-out waits for it.
+TEST_F(GameMenus, AChoiceJustBeforeTheTimeOutStillOpens) {
+  GameInput in;
+  in.save_files = in_mode(1);
+  in.script = {tap(kOpen, kDanceX, kDanceY), tap(kOpen + 717, 428, 489.4)};
+  in.frames = kOpen + 740;
+  auto out = play(in);
+  EXPECT_EQ(out.entered("dance"), kOpen + 723);
+  EXPECT_EQ(out.state["global"]["dance_id"], 1);
+}
+
 // Every dance returns to the phone by itself; those that report a completion report it once.
 TEST_F(Dances, EveryDanceEndsOnThePhoneByItselfWithOneCompletion) {
   struct Case {
@@ -252,4 +263,65 @@ TEST_F(Dances, LeavingEarlyDuringTheIntroAndAfterTheMusicStarted) {
       EXPECT_EQ(out.stops_of("snd_hamster.ogg"), std::vector<long>{home - 1});
     }
   }
+}
+
+namespace {
+// The dance entry at (x, y) of the dance menu, chosen as soon as the menu is up.
+std::vector<json> to_dance(double x, double y) {
+  return {tap(kOpen, kDanceX, kDanceY), tap(kOpen + 20, x, y)};
+}
+long first_frame_of(const GameRecord& out, const std::string& name, const std::string& params) {
+  for (auto& e : out.events)
+    if (e["name"] == name && e.value("params", "") == params) return e["frame"].get<long>();
+  return -1;
+}
+}  // namespace
+
+// Spent time counts from the music for the hamster and from the scene for the monkey (whose first
+// report has a name of its own); the ladybugs' music comes 21 frames after they appear.
+TEST_F(Dances, ReportsAndTheLadybugsMusicComeOnTheirFrames) {
+  {
+    GameInput in;
+    in.save_files = in_mode(1);
+    in.script = to_dance(288, 489.4);
+    in.frames = kOpen + 26 + 124 + 700;
+    auto out = play(in);
+    const long start =
+        first_frame_of(out, "all_sessions", R"({"all_sessions":{"dance":{"enter":"hamster"}}})");
+    ASSERT_GT(start, 0);
+    EXPECT_EQ(out.plays_of("snd_hamster.ogg"), std::vector<long>{start});
+    EXPECT_EQ(first_frame_of(out, "all_sessions", R"({"dance_humster":{"spent_time":"10"}})"), start + 599);
+  }
+  {
+    GameInput in;
+    in.save_files = in_mode(1);
+    in.script = to_dance(148, 614.4);
+    in.frames = kOpen + 26 + 1300;
+    auto out = play(in);
+    const long scene = out.entered("dance");
+    EXPECT_EQ(first_frame_of(out, "all_sessions", R"({"dance_monkey_monkey":{"spent_time":"10"}})"),
+              scene + 599);
+    EXPECT_EQ(first_frame_of(out, "all_sessions", R"({"dance_monkey":{"spent_time":"20"}})"), scene + 1199);
+    EXPECT_EQ(first_frame_of(out, "all_sessions", R"({"dance_monkey":{"spent_time":"10"}})"), -1);
+  }
+  GameInput in;
+  in.save_files = in_mode(1);
+  in.script = to_dance(288, 614.4);
+  in.frames = kOpen + 26 + 400;
+  auto out = play(in);
+  const long bag = first_frame_of(out, "all_sessions", R"({"all_sessions":{"dance":{"enter":"bag"}}})");
+  ASSERT_GT(bag, 0);
+  EXPECT_EQ(out.plays_of("snd_ladybag_dance"), std::vector<long>{bag + 21});
+}
+
+// The sparklers' fizz never plays twice at once, however many dancers hold a burning sparkler.
+TEST_F(Dances, TheNewYearSparklersFizzOneAtATime) {
+  GameInput in;
+  in.save_files = in_mode(1);
+  in.script = to_dance(288, 739.4);
+  in.frames = kOpen + 26 + 1500;
+  auto out = play(in);
+  auto fizz = out.plays_of("game_sounds/dance/bengal_fire.ogg");
+  ASSERT_GE(fizz.size(), 2u);
+  for (size_t i = 1; i < fizz.size(); ++i) EXPECT_GE(fizz[i] - fizz[i - 1], 96) << i;  // 1.6 s apart at least
 }
