@@ -11,6 +11,23 @@
 #include "games/pop_it/popit_fx.h"
 
 DINDOLO_KIND(pop_it_firework, "pop_it_firework");
+DINDOLO_KIND(pop_it_move_firework, "pop_it_move_firework");
+
+namespace {
+// Curve asset 0: the moving firework's horizontal and vertical progress, easing out.
+const eng::fx::Curve* firework_curve() {
+  static const auto library = [] {
+    std::string error;
+    auto lib = eng::fx::CurveLibrary::parse(
+        R"({"curves": [{"name": "firework_move", "channels": [
+              {"name": "x", "interpolation": "smooth", "points": [[0, 0], [0.6, 0.85], [1, 1]]},
+              {"name": "y", "interpolation": "smooth", "points": [[0, 0], [0.4, 0.7], [1, 1]]}]}]})",
+        &error);
+    return lib ? *lib : eng::fx::CurveLibrary{};
+  }();
+  return library.get(0);
+}
+}  // namespace
 
 void launch_firework_ring(eng::World& world, double x, double y) {
   for (int k = 0; k < 10; ++k) {
@@ -51,4 +68,27 @@ void pop_it_firework::on_destroy() {
     burst->create(stars[game::irandom(0, 4)], fx_x, fx_y, 100);
   }
   eng::destroy_particles(world(), sparks_);
+}
+
+void pop_it_move_firework::on_create() {
+  curve_ = AnimationCurve(firework_curve(), 1);
+}
+
+void pop_it_move_firework::on_step() {
+  // The first frame: the placer has set its fields by now, so the target is known.
+  if (!waited_) {
+    waited_ = true;
+    move_ = start_move_by_curve_custom(*this, curve_, 5, world().scene_width() / 2.0 + offset_center_x,
+                                       world().scene_height() / 2.0 + offset_center_y);
+    return;
+  }
+  if (curve_.curv_pos >= 1) {
+    launch_firework_ring(world(), x, y);
+    destroy();
+    return;
+  }
+  move_by_curve(*this, curve_, move_, 0, 1);
+  if (auto* burst = popit_burst_system(world()))
+    burst->create(is_left ? popit_fx().trail_left : popit_fx().trail_right, static_cast<float>(x),
+                  static_cast<float>(y), 3);
 }
