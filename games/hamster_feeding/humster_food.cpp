@@ -1,6 +1,7 @@
 #include "games/hamster_feeding/humster_food.h"
 
 #include <array>
+#include <utility>
 
 #include "audio/playback.h"
 #include "core/art.h"
@@ -79,9 +80,8 @@ void humster_food::on_step() {
 
 // The end of a path: a slide along the table ends quietly; a flight ends in the hamster's mouth.
 void humster_food::arrive() {
-  const Path ended = path_kind_;
-  path_kind_ = Path::none;
-  if (ended != Path::flight) return;
+  const Path ended = std::exchange(path_kind_, Path::none);
+  if (ended != Path::flight) return;  // a slide along the table ends quietly
   down = false;
   if (auto* h = world().first<humster>()) h->food_arrived(*this);
 }
