@@ -50,7 +50,7 @@ void multy::poll() {
   eng::EntityId best;
   int best_device = -1;
   game::world().each<mtObj>([&](mtObj& e) {
-    if (!e.mt_enable) return;
+    if (!e.mt_enable || e.resting()) return;
     if (e.mt_global) {
       for (int d = 0; d < eng::kTouchDevices && e.alive(); ++d) {
         if (!pressed[static_cast<size_t>(d)]) continue;

@@ -31,6 +31,7 @@ struct ServiceOptions {
   AnalyticsEndpoint analytics;
   HttpTimeouts timeouts;
   bool desktop_popups = true;  // delivered reminders also shown through notify-send
+  bool open_links = true;      // false: links are logged as "open link: <url>", never opened
 };
 
 std::string default_pack_source();
