@@ -16,9 +16,18 @@ endforeach()
 list(SORT names)
 get_filename_component(out_dir ${OUT} DIRECTORY)
 file(MAKE_DIRECTORY ${out_dir})
-# A fixed time stamp keeps the bundle byte-identical from build to build.
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}.tmp --format=zip "--mtime=2026-01-01 00:00:00 UTC" ${names}
-                WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE rc)
+# Stored entries with a fixed time stamp keep the bundle byte-identical from build to build.
+find_program(ZIPTOOL ziptool REQUIRED)
+set(commands "")
+set(index 0)
+foreach(n ${names})
+  file(SIZE ${STAGE}/${n} bytes)
+  list(APPEND commands add_file ${n} ${STAGE}/${n} 0 ${bytes} set_file_compression ${index} store 0
+       set_file_mtime ${index} 1767225600)
+  math(EXPR index "${index} + 1")
+endforeach()
+file(REMOVE ${OUT}.tmp)
+execute_process(COMMAND ${ZIPTOOL} -n ${OUT}.tmp ${commands} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "skin bundle: could not write ${OUT}")
 endif()
