@@ -50,11 +50,14 @@ eng::Art capture_background(eng::Entity& self, const std::string& file) {
   return ok ? load_sprite("spr_" + fs::path(file).stem().string(), file, true) : eng::Art{};
 }
 
+// The captured phone over the whole view, dimmed so the notice stands out.
 void draw_over_view(const eng::Art& shot) {
   auto* batch = game::engine().batcher();
-  if (!batch || shot.kind != eng::Art::Kind::image) return;
+  if (!batch) return;
   const auto& cam = game::world().view(0).camera;
-  batch->draw_image_stretched(shot.picture, 0, {float(cam.x), float(cam.y), float(cam.w), float(cam.h)});
+  const eng::gfx::RectF view{float(cam.x), float(cam.y), float(cam.w), float(cam.h)};
+  if (shot.kind == eng::Art::Kind::image) batch->draw_image_stretched(shot.picture, 0, view);
+  batch->fill_rect(view, eng::gfx::kBlack, 0.45f);
 }
 
 void remove_skin_files() {
