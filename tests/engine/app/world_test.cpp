@@ -355,13 +355,13 @@ TEST_F(WorldTest, RestingEntitiesSkipTheFrameAndTheirTimersResumeWhereTheyStoppe
   auto* keeper = world().first<Keeper>();
   sleeper.set_timer(2, 10);
   frames(4);  // six frames left on the timer
-  g_trail.clear();
   world().rest_others(modal);
   EXPECT_TRUE(sleeper.resting());
   EXPECT_FALSE(modal.resting());
   EXPECT_FALSE(keeper->resting()) << "application-wide entities stay awake";
   auto& later = world().create<Ticker>(0, 0);
   EXPECT_FALSE(later.resting()) << "made after the rest: the modal's own buttons";
+  g_trail.clear();
   const auto order = world().draw_order();
   EXPECT_EQ(std::count(order.begin(), order.end(), &sleeper), 0);
   const int slept_steps = sleeper.steps;

@@ -246,9 +246,6 @@ TEST_F(ImageTest, StraightPixelsArePremultipliedOnlyOnce) {
   EXPECT_TRUE(PixelNear(back, 0, 0, 200, 100, 50, 128, 2));
 }
 
-}  // namespace
-}  // namespace eng::gfx
-
 TEST_F(ImageTest, AnImageTakesOverAnothersPixelsUnderItsOwnIdAndName) {
   Pixels red{4, 2, std::vector<uint8_t>(4 * 2 * 4, 0)};
   for (size_t i = 0; i < red.rgba.size(); i += 4) red.rgba[i] = red.rgba[i + 3] = 255;
@@ -275,3 +272,6 @@ TEST_F(ImageTest, AnImageTakesOverAnothersPixelsUnderItsOwnIdAndName) {
   EXPECT_EQ(shown.at(0, 0)[0], 0);
   EXPECT_FALSE(images->take_over(target, ImageId::none()));
 }
+
+}  // namespace
+}  // namespace eng::gfx
