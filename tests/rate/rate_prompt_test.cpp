@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/gfx/png.h"
-#include "tests/scenario/scenario.h"
+#include "tests/support/game_test.h"
 
 namespace {
 
@@ -12,31 +12,20 @@ using nlohmann::json;
 
 constexpr long kShotFrame = 59;  // the phone screen's screenshot, one second after it was built
 
-json tap(long frame, double x, double y) { return {{"frame", frame}, {"tap", {{"x", x}, {"y", y}}}}; }
 
-class RatePrompt : public Scenario {
+class RatePrompt : public GameTest {
  protected:
-  // The first frame after `after` at which the scene was entered, or -1.
-  // Runs over the real data tree: these tests look at the art.
-  RunResult play(long frames, const std::vector<nlohmann::json>& script = {}, const std::string& extra = "") {
-    return run(frames, script, extra + " --data-dir '" + DINDOLO_DATA_DIR + "'");
-  }
-  static long entered(const RunResult& r, const std::string& scene, long after) {
-    for (const auto& s : r.scenes)
-      if (s["scene"] == scene && s["frame"].get<long>() > after) return s["frame"];
-    return -1;
-  }
   // The third visit of the phone screen is the window's turn.
   void third_visit(const std::string& countdown = "2") {
     save_file("rate_us.ini", "[rate_us]\ncount_rateus=\"2\"\n");
     save_file("rate.dat", countdown);
   }
-  long vote_open(const RunResult& r) const {
+  long vote_open(const GameRecord& r) const {
     for (const auto& e : r.events)
       if (e["name"] == "Vote" && e.value("params", "") == R"({"open":"open"})") return e["frame"];
     return -1;
   }
-  std::vector<std::string> links(const RunResult& r) const {
+  std::vector<std::string> links(const GameRecord& r) const {
     std::vector<std::string> out;
     for (const auto& l : r.log) {
       const std::string t = l.value("text", "");
@@ -44,7 +33,7 @@ class RatePrompt : public Scenario {
     }
     return out;
   }
-  long entries_of_main(const RunResult& r, long after) const {
+  long entries_of_main(const GameRecord& r, long after) const {
     long n = 0;
     for (const auto& s : r.scenes)
       if (s["scene"] == "main" && s["frame"].get<long>() > after) ++n;
@@ -56,7 +45,7 @@ TEST_F(RatePrompt, CountsDownOverRunsAndOpensOnEveryThirdVisit) {
   const char* expected[] = {"1", "3", "2", "1", "3", "2"};
   for (int visit = 0; visit < 6; ++visit) {
     SCOPED_TRACE(visit);
-    auto r = play(kShotFrame + 5);
+    auto r = run(kShotFrame + 5);
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(save_text("rate.dat"), expected[visit]);
     EXPECT_EQ(vote_open(r), (visit + 1) % 3 == 0 ? kShotFrame : -1);
@@ -74,7 +63,7 @@ TEST_F(RatePrompt, MinusOneMeansNeverAndUnreadableTextCountsFromTheStart) {
     TearDown();
     SetUp();
     third_visit(c.file);
-    auto r = play(kShotFrame + 5);
+    auto r = run(kShotFrame + 5);
     EXPECT_EQ(vote_open(r) >= 0, c.opens);
     EXPECT_EQ(save_text("rate.dat"), c.after);
   }
@@ -87,7 +76,7 @@ TEST_F(RatePrompt, TheChinaBuildAndIosNeverShowIt) {
     TearDown();
     SetUp();
     third_visit();
-    auto r = play(kShotFrame + 5, {}, extra);
+    auto r = run(kShotFrame + 5, {}, extra);
     EXPECT_EQ(vote_open(r), -1);
     EXPECT_EQ(save_text("rate.dat"), after);
   }
@@ -96,7 +85,7 @@ TEST_F(RatePrompt, TheChinaBuildAndIosNeverShowIt) {
 TEST_F(RatePrompt, ThePhoneRestsBehindTheWindowAndItsPictureIsTakenBeforeIt) {
   third_visit();
   // Long enough for the idle call of a first start (15 s) to have rung twice over.
-  auto r = play(2000, {{{"frame", 1200}, {"key", "back"}}},
+  auto r = run(2000, {{{"frame", 1200}, {"key", "back"}}},
                "--screenshot 58:" + (root / "before.png").string());
   ASSERT_EQ(vote_open(r), kShotFrame);
   EXPECT_EQ(entries_of_main(r, 0), 0) << "nothing left the phone screen";
@@ -121,10 +110,10 @@ TEST_F(RatePrompt, TheCrossOrAPressOutsideClosesItAndRestartsThePhone) {
     TearDown();
     SetUp();
     third_visit();
-    auto r = play(200, {tap(100, x, y)});
+    auto r = run(200, {tap(100, x, y)});
     ASSERT_EQ(vote_open(r), kShotFrame);
     // Closed five frames after the press, the phone screen built again one frame later.
-    EXPECT_EQ(entered(r, "main", 100), 107);
+    EXPECT_EQ(r.entered("main", 100), 107);
     EXPECT_EQ(entries_of_main(r, 0), 1);
     EXPECT_EQ(save_text("rate.dat"), "1") << "closing changes nothing";
     EXPECT_TRUE(links(r).empty());
@@ -146,7 +135,7 @@ TEST_F(RatePrompt, StoreAndLetterLeaveOnlyAfterTheRightAnswer) {
       TearDown();
       SetUp();
       third_visit();
-      auto r = play(200, {tap(100, 288, b.y), tap(110, 185 + 69 * cell, 557)});
+      auto r = run(200, {tap(100, 288, b.y), answer(110, cell)});
       const auto out = links(r);
       if (out.empty()) {
         EXPECT_EQ(save_text("rate.dat"), "1") << "a wrong answer leaves the prompt on";
@@ -164,7 +153,7 @@ TEST_F(RatePrompt, StoreAndLetterLeaveOnlyAfterTheRightAnswer) {
 
 TEST_F(RatePrompt, WriteToUsReportsItsPress) {
   third_visit();
-  auto r = play(130, {tap(100, 288, 917)});
+  auto r = run(130, {tap(100, 288, 917)});
   auto votes = r.params_of("Vote");
   ASSERT_EQ(votes.size(), 2u);
   EXPECT_EQ(votes[1], R"({"send_letter":"click"})");

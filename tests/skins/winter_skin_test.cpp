@@ -4,28 +4,17 @@
 #include <string>
 
 #include "engine/gfx/png.h"
-#include "tests/scenario/scenario.h"
+#include "tests/support/game_test.h"
 
 namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-json tap(long frame, double x, double y) { return {{"frame", frame}, {"tap", {{"x", x}, {"y", y}}}}; }
 const json kSkinButton = tap(40, 416, 66);
 
-class WinterSkin : public Scenario {
+class WinterSkin : public GameTest {
  protected:
-  // The first frame after `after` at which the scene was entered, or -1.
-  // Runs over the real data tree: these tests look at the art.
-  RunResult play(long frames, const std::vector<nlohmann::json>& script = {}, const std::string& extra = "") {
-    return run(frames, script, extra + " --data-dir '" + DINDOLO_DATA_DIR + "'");
-  }
-  static long entered(const RunResult& r, const std::string& scene, long after) {
-    for (const auto& s : r.scenes)
-      if (s["scene"] == scene && s["frame"].get<long>() > after) return s["frame"];
-    return -1;
-  }
   // What lies under a point of the last frame: the phone body's rim shows the skin's colour.
   std::array<int, 3> pixel(const fs::path& png, int x, int y) {
     eng::gfx::Pixels px;
@@ -34,7 +23,7 @@ class WinterSkin : public Scenario {
     const uint8_t* p = px.at(x, y);
     return {p[0], p[1], p[2]};
   }
-  int log_count(const RunResult& r, const std::string& start) const {
+  int log_count(const GameRecord& r, const std::string& start) const {
     int n = 0;
     for (const auto& l : r.log) n += l.value("text", "").rfind(start, 0) == 0;
     return n;
@@ -44,14 +33,14 @@ class WinterSkin : public Scenario {
 
 TEST_F(WinterSkin, TheDesktopButtonDressesThePhoneForThisRunOnly) {
   const auto after = root / "after.png";
-  auto r = play(60, {kSkinButton}, "--platform desktop --screenshot 59:" + after.string());
+  auto r = run(60, {kSkinButton}, "--platform desktop --screenshot 59:" + after.string());
   EXPECT_EQ(r.global()["skin"], "hw_");
   EXPECT_TRUE(fs::exists(root / "save/skin.on"));
   const auto rim = pixel(after, 300, 1000 - 40);
   EXPECT_GT(rim[2], rim[0]) << "the phone body turned from coral to winter blue";
 
   // A built-in skin is not applied again at the next start.
-  auto next = play(30, {}, "--platform desktop");
+  auto next = run(30, {}, "--platform desktop");
   EXPECT_EQ(next.global()["skin"], "");
 }
 
@@ -68,34 +57,34 @@ TEST_F(WinterSkin, TheConfigurationHidesTheButtonUnlessOneSkinIsSwitchedOn) {
     TearDown();
     SetUp();
     if (c.config) save_file("config.bin", c.config);
-    auto r = play(60, {kSkinButton}, "--platform desktop");
+    auto r = run(60, {kSkinButton}, "--platform desktop");
     EXPECT_EQ(r.global()["skin"] == "hw_", c.shown);
   }
 }
 
 TEST_F(WinterSkin, AndroidDownloadsTheBundleAndAppliesItAgainAtTheNextStart) {
-  auto r = play(120, {kSkinButton}, "--pack-source " + packs());
+  auto r = run(120, {kSkinButton}, "--pack-source " + packs());
   ASSERT_EQ(r.rc, 0);
   EXPECT_EQ(r.global()["skin"], "hw_");
   EXPECT_TRUE(fs::exists(root / "save/skin.zip"));
   EXPECT_TRUE(fs::exists(root / "save/spr/hw_spr_phone_0.png"));
-  EXPECT_GT(entered(r, "main", 40), 40) << "the phone is built again in its skin";
+  EXPECT_GT(r.entered("main", 40), 40) << "the phone is built again in its skin";
 
-  auto next = play(30, {}, "--pack-source " + packs());
+  auto next = run(30, {}, "--pack-source " + packs());
   EXPECT_EQ(next.global()["skin"], "hw_");
   EXPECT_EQ(next.scenes.size(), 1u) << "applied without a scene switch";
 }
 
 TEST_F(WinterSkin, ALeftoverBundleWithoutItsPicturesIsNoSkin) {
   save_file("skin.zip", "PK");
-  auto r = play(30, {}, "--misses " + (root / "misses.jsonl").string());
+  auto r = run(30);
   EXPECT_EQ(r.global()["skin"], "");
   EXPECT_EQ(r.scenes.size(), 1u);
-  EXPECT_TRUE(lines("misses.jsonl").empty());
+  EXPECT_TRUE(r.misses.empty());
 }
 
 TEST_F(WinterSkin, OfflineItTriesFourTimesThenGivesUpAndTheButtonWorksAgain) {
-  auto r = play(200, {kSkinButton, tap(150, 416, 66)}, "--network off --pack-source " + packs());
+  auto r = run(200, {kSkinButton, tap(150, 416, 66)}, "--network off --pack-source " + packs());
   EXPECT_EQ(r.global()["skin"], "");
   EXPECT_EQ(log_count(r, "Ошибка сети! "), 8) << "one try and three retries for each press";
   EXPECT_FALSE(fs::exists(root / "save/skin.zip"));
@@ -106,7 +95,7 @@ TEST_F(WinterSkin, AMissingOrBrokenBundleIsDeletedAndNothingChanges) {
   put(root / "packs/skin_hw.zip", "not a zip at all");
   for (const char* source : {"empty", "packs"}) {
     SCOPED_TRACE(source);
-    auto r = play(120, {kSkinButton}, "--pack-source file://" + (root / source).string());
+    auto r = run(120, {kSkinButton}, "--pack-source file://" + (root / source).string());
     EXPECT_EQ(r.global()["skin"], "");
     EXPECT_FALSE(fs::exists(root / "save/skin.zip"));
     EXPECT_FALSE(fs::exists(root / "save/spr"));
@@ -115,14 +104,14 @@ TEST_F(WinterSkin, AMissingOrBrokenBundleIsDeletedAndNothingChanges) {
 
 TEST_F(WinterSkin, TheNoticeTakesTheSkinOffAndClosesTheGame) {
   // First a press outside the notice's button: the notice goes and nothing changes.
-  auto r = play(200, {kSkinButton, tap(80, 416, 66), tap(120, 500, 900)}, "--platform desktop");
+  auto r = run(200, {kSkinButton, tap(80, 416, 66), tap(120, 500, 900)}, "--platform desktop");
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.state["frame"], 200);
   EXPECT_EQ(r.global()["skin"], "hw_");
   EXPECT_TRUE(fs::exists(root / "save/skin.on"));
 
   // Then the button itself: the files go and the run ends after that frame.
-  r = play(400, {kSkinButton, tap(80, 416, 66), tap(120, 238, 562)}, "--platform desktop");
+  r = run(400, {kSkinButton, tap(80, 416, 66), tap(120, 238, 562)}, "--platform desktop");
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.state["frame"], 121) << "ended right after the press";
   EXPECT_FALSE(fs::exists(root / "save/skin.on"));
