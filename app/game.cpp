@@ -17,6 +17,7 @@
 #include "engine/gfx/font.h"
 #include "engine/io/log.h"
 #include "engine/services/services.h"
+#include "phone/panel.h"
 #include "rate/rate.h"
 
 namespace {
@@ -46,6 +47,7 @@ std::unique_ptr<eng::services::Services> desktop_services(eng::Engine& engine) {
   so.open_links = !o.headless;
   so.device.store_url = store_page(o.platform, so.device.build_config);
   so.device.support_email = kSupportEmail;
+  so.deterministic = o.headless;
   return eng::services::make_desktop_services(so);
 }
 
@@ -134,6 +136,8 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
   engine.add_hook(eng::Phase::frame_end, [this, &engine] {
     if (services_->device->end_requested()) engine.request_quit();
   });
+  // What scripts and tests may wait for ({"wait":"panels_at_rest"}).
+  engine.add_condition("panels_at_rest", side_panels_at_rest);
 }
 
 Game::~Game() {

@@ -9,6 +9,7 @@
 #include "core/game.h"
 #include "core/global.h"
 #include "core/helpers.h"
+#include "core/modal.h"
 #include "core/platform.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
@@ -43,11 +44,7 @@ bool device_speaks_russian() {
 // The visible part of the scene through view 0, in scene units.
 eng::Rect visible_view() { return game::world().view(0).camera; }
 
-void wake_everything() {
-  auto& w = game::world();
-  w.wake_all();
-  w.each<mtObj>([](mtObj& e) { e.mt_enable = true; });
-}
+void wake_everything() { game::world().wake_all(); }
 
 // Opens the grown-up check; it raises user event 0 of `asker` when the right answer is tapped.
 void ask_grown_up(eng::Entity& asker) {
@@ -110,6 +107,8 @@ void rateusWindow::on_create() {
   image_speed = 0;
   image_index = (global.current_mod == "ru" || global.current_mod == "uk") ? 1 : 0;
   mt_global = true;
+  // Only the window and its buttons hear presses, and the phone behind it stands still.
+  modal::open(*this);
   world().rest_others(*this);
 
   const auto view = visible_view();
@@ -117,6 +116,8 @@ void rateusWindow::on_create() {
   butt1 = world().create<rate_butt1>(x, bottom - 207, depth - 1).id();
   butt2 = world().create<rate_butt2>(x, bottom - 107, depth - 1).id();
   cross = world().create<rate_cross>(right - 55, top + 50, depth - 1).id();
+  for (auto id : {butt1, butt2, cross})
+    if (auto* b = world().find_entity(id)) modal::admit(*this, *b);
 }
 
 bool rateusWindow::inside(double px, double py) const {
@@ -148,7 +149,6 @@ void rateusWindow::on_draw() {
 void rateusWindow::on_destroy() {
   for (auto id : {butt1, butt2, cross})
     if (auto* b = world().find_entity(id)) b->destroy();
-  world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
 }
 
 void rateusWindow::on_scene_end() { world().wake_all(); }

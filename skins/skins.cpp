@@ -8,6 +8,7 @@
 #include "core/game.h"
 #include "core/global.h"
 #include "core/helpers.h"
+#include "core/modal.h"
 #include "core/platform.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
@@ -263,10 +264,12 @@ void warning::on_create() {
   image_speed = 0;
   auto* s = services();
   image_index = (s && s->device->language() == "ru") ? 1 : 0;
+  modal::open(*this);
   world().rest_others(*this);
   auto& button = world().create<close_game>(x - 50, y + 50, depth - 1);
   button.notice = id();
   confirm = button.id();
+  modal::admit(*this, button);
 }
 
 void warning::on_draw() {
@@ -283,7 +286,6 @@ void close_game::on_create() {
 
 void close_game::close_both() {
   world().wake_all();
-  world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
   if (auto* n = world().find_entity(notice)) n->destroy();
   destroy();
 }
