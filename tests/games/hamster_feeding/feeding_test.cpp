@@ -80,6 +80,21 @@ TEST_F(Feeding, FiveFeedingsInARowEachArriveAndAreJudged) {
   EXPECT_TRUE(r.stops_of("hamster_bg").empty()) << "taps stop the voice, not the music";
 }
 
+// A hamster whose skeleton cannot be read still eats: every animation it asks for ends on the next
+// frame, so the table comes back each time.
+TEST_F(Feeding, ABrokenSkeletonNeverStopsTheGame) {
+  // The save area is read before the art tree: a damaged copy there stands in for the shipped file.
+  save_file("asets/hamster_eating/hamster_eating.json", "{\"bones\": [");
+  std::vector<json> s;
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) s.push_back(wait_line(30, "foods_ready"));
+    s.push_back(tap(0, food_x(k), kFoodY));
+  }
+  auto r = play(s, 60);
+  EXPECT_EQ(r.params_of("feed_hamster_tap").size(), 6u);
+  EXPECT_TRUE(r.logged("animation:"));
+}
+
 // A food is deaf in its first second on the table.
 TEST_F(Feeding, AFoodRidingInIsDeaf) {
   auto route = enter_game("humster_eat");
