@@ -38,16 +38,16 @@ long count_of(const GameRecord& out, const std::string& params) {
 }
 }  // namespace
 
-// An untouched games menu closes 12 s after it opened; key 9 under it (where the gym entry stands, a game
-// still to come) is deaf before and sounds after.
+// An untouched games menu closes 12 s after it opened; key 4 beside it (outside every entry) is deaf
+// while it is open and sounds after.
 TEST_F(GameMenus, AMenuLeftAloneClosesAfterTwelveSecondsAndTouchReturns) {
   GameInput in;
   in.save_files = in_mode(0);
   const long opened = kOpen + 2 + 3;  // the games button acts 3 frames after its lift
-  in.script = {tap(kOpen, kGamesX, kGamesY), key(opened + 100, 9), key(opened + 730, 9)};
+  in.script = {tap(kOpen, kGamesX, kGamesY), key(opened + 100, 4), key(opened + 730, 4)};
   in.frames = opened + 760;
   auto out = play(in);
-  auto plays = out.plays_of("game_sounds/dialer_btns/pt_9.ogg");
+  auto plays = out.plays_of("game_sounds/dialer_btns/pt_4.ogg");
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_GT(plays[0], opened + 720);
 }
