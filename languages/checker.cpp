@@ -11,6 +11,7 @@
 #include "core/art.h"
 #include "core/global.h"
 #include "core/platform.h"
+#include "core/view.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
@@ -39,8 +40,13 @@ void ch_lang::on_scene_start() {
   image_index = get_lng_numb(global.current_mod);
 }
 
+void ch_lang::on_draw() {
+  draw_within_design_columns(*this);
+}
+
 void ch_lang::on_tap_pressed() {
-  if (world().exists<checker>()) return;
+  // Beside the phone on a wide window the button is hidden with its drawer, and so out of reach.
+  if (world().exists<checker>() || !within_design_columns(x)) return;
   release_side_panels();
   auto_disable_bnt_play();
   if (global.sound_manager) global.sound_manager->_stop({"snd_alarm"});
