@@ -1,16 +1,18 @@
 #include "tools/art/generator.h"
 
+#include "tools/art/emoji_svg.h"
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -59,7 +61,9 @@ bool write_if_changed(const fs::path& p, const std::string& bytes) {
   return true;
 }
 
-std::string to_string(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
+std::string to_string(const std::vector<unsigned char>& v) {
+  return std::string(v.begin(), v.end());
+}
 
 std::string number_text(double v) {
   std::ostringstream ss;
@@ -67,9 +71,9 @@ std::string number_text(double v) {
   return ss.str();
 }
 
-// The tool's own bytes take part in every cache key: a changed drawing kit redraws everything.
+// The tool's own bytes and the emoji set take part in every cache key: a changed kit redraws everything.
 const std::string& tool_identity() {
-  static const std::string id = hash_hex(read_bytes("/proc/self/exe"));
+  static const std::string id = hash_hex(read_bytes("/proc/self/exe") + emoji_set_identity());
   return id;
 }
 
@@ -101,7 +105,6 @@ struct Output {
   std::string bytes;
 };
 
-
 // Value of a sampled timeline at time t (linear between keys, held after the last one).
 json sample(const json& keys, double t) {
   if (!keys.is_array() || keys.empty()) return json::object();
@@ -112,7 +115,8 @@ json sample(const json& keys, double t) {
       const double u = t1 > t0 ? (t - t0) / (t1 - t0) : 0;
       json out = json::object();
       for (auto& [name, v] : k.items()) {
-        if (v.is_number() && prev->contains(name)) out[name] = (*prev)[name].get<double>() * (1 - u) + v.get<double>() * u;
+        if (v.is_number() && prev->contains(name))
+          out[name] = (*prev)[name].get<double>() * (1 - u) + v.get<double>() * u;
       }
       return out;
     }
@@ -153,10 +157,13 @@ void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::
     const std::string name = b["name"];
     cairo_matrix_t m = b.contains("parent") ? world[b["parent"].get<std::string>()] : base;
     const json a = anim.contains(name) ? anim[name] : json::object();
-    const json tr = sample(a.value("translate", json::array()), t), rot = sample(a.value("rotate", json::array()), t),
+    const json tr = sample(a.value("translate", json::array()), t),
+               rot = sample(a.value("rotate", json::array()), t),
                sc = sample(a.value("scale", json::array()), t);
-    cairo_matrix_translate(&m, b.value("x", 0.0) + tr.value("x", 0.0), b.value("y", 0.0) + tr.value("y", 0.0));
-    cairo_matrix_rotate(&m, (b.value("rotation", 0.0) + rot.value("angle", 0.0)) * 3.14159265358979323846 / 180);
+    cairo_matrix_translate(&m, b.value("x", 0.0) + tr.value("x", 0.0),
+                           b.value("y", 0.0) + tr.value("y", 0.0));
+    cairo_matrix_rotate(&m,
+                        (b.value("rotation", 0.0) + rot.value("angle", 0.0)) * 3.14159265358979323846 / 180);
     cairo_matrix_scale(&m, sc.value("x", 1.0), sc.value("y", 1.0));
     world[name] = m;
   }
@@ -227,7 +234,8 @@ void render_sheet(const SheetJob& sheet, const Options& opt) {
       yo = p["origin"][1].get<double>();
     }
     const int frame = p.value("frame", 0);
-    const double scale = p.value("scale", 1.0), sx = p.value("sx", 1.0) * scale, sy = p.value("sy", 1.0) * scale;
+    const double scale = p.value("scale", 1.0), sx = p.value("sx", 1.0) * scale,
+                 sy = p.value("sy", 1.0) * scale;
     cairo_save(cr);
     cairo_translate(cr, p.value("x", 0.0), p.value("y", 0.0));
     cairo_rotate(cr, p.value("rot", 0.0) * 3.14159265358979323846 / 180);
@@ -260,7 +268,8 @@ std::string hash_hex(const std::string& bytes) {
 
 Report generate(const Options& opt) {
   RecipeSet set = load_recipes(opt.recipes);
-  const int jobs = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int jobs =
+      opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (!opt.cache.empty()) fs::create_directories(opt.cache);
 
   const size_t n_img = set.images.size(), n_sk = set.skeletons.size();
@@ -310,7 +319,8 @@ Report generate(const Options& opt) {
         cached = {f.json_text, f.atlas_text, to_string(f.page)};
       }
       if (!opt.cache.empty()) {
-        for (size_t k = 0; k < cached.size(); ++k) write_if_changed(opt.cache / (key + "." + std::to_string(k)), cached[k]);
+        for (size_t k = 0; k < cached.size(); ++k)
+          write_if_changed(opt.cache / (key + "." + std::to_string(k)), cached[k]);
       }
     }
     for (size_t k = 0; k < names.size(); ++k) outputs[i].push_back({names[k], std::move(cached[k])});
@@ -333,7 +343,8 @@ Report generate(const Options& opt) {
   std::vector<std::string> rows;
   for (const auto& job : set.images) {
     rows.push_back(job.out + "\t" + std::to_string(job.width) + "\t" + std::to_string(job.height) + "\t" +
-                   std::to_string(job.frames) + "\t" + number_text(job.xorigin) + "\t" + number_text(job.yorigin));
+                   std::to_string(job.frames) + "\t" + number_text(job.xorigin) + "\t" +
+                   number_text(job.yorigin));
   }
   for (size_t s = 0; s < n_sk; ++s) {
     const auto& job = set.skeletons[s];
@@ -341,8 +352,8 @@ Report generate(const Options& opt) {
     json doc = json::parse(outputs[n_img + s][0].bytes);
     const auto& sk = doc["skeleton"];
     rows.push_back(stem + ".json\t" + number_text(sk["width"].get<double>()) + "\t" +
-                   number_text(sk["height"].get<double>()) + "\t1\t" + number_text(-sk["x"].get<double>()) + "\t" +
-                   number_text(sk["y"].get<double>() + sk["height"].get<double>()));
+                   number_text(sk["height"].get<double>()) + "\t1\t" + number_text(-sk["x"].get<double>()) +
+                   "\t" + number_text(sk["y"].get<double>() + sk["height"].get<double>()));
     std::string err;
     const std::string& page = outputs[n_img + s][2].bytes;
     cairo_surface_t* img = decode_png(std::vector<unsigned char>(page.begin(), page.end()), &err);
