@@ -125,8 +125,10 @@ json sample(const json& keys, double t) {
   return *prev;
 }
 
-// Draws a generated skeleton posed at a time of its animation, to check postcards by eye.
-void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::string& where) {
+// Draws a generated skeleton posed at a time of one of its animations (the idle loop "animation"
+// unless named) in a skin, to check the art by eye.
+void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::string& animation,
+                   const std::string& skin, const std::string& where) {
   json doc = json::parse(read_bytes(json_path), nullptr, false);
   fs::path atlas_path = json_path;
   atlas_path.replace_extension(".atlas");
@@ -148,7 +150,11 @@ void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::
   const std::string page_bytes = read_bytes(json_path.parent_path() / page_name);
   cairo_surface_t* page = decode_png(std::vector<unsigned char>(page_bytes.begin(), page_bytes.end()), &err);
   if (!page) throw std::runtime_error(where + ": " + page_name + ": " + err);
-  const json& anim = doc["animations"]["animation"]["bones"];
+  const json& anims = doc["animations"];
+  if (!anims.is_object() || !anims.contains(animation))
+    throw std::runtime_error(where + ": no animation \"" + animation + "\"");
+  const json anim = anims[animation].value("bones", json::object());
+  const json slot_anims = anims[animation].value("slots", json::object());
   std::map<std::string, cairo_matrix_t> world;
   cairo_matrix_t base;
   cairo_get_matrix(cr, &base);
@@ -167,10 +173,33 @@ void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::
     cairo_matrix_scale(&m, sc.value("x", 1.0), sc.value("y", 1.0));
     world[name] = m;
   }
-  const json& atts = doc["skins"][0]["attachments"];
+  // The chosen skin's attachment first, then the default skin's.
+  const json* chosen = nullptr;
+  const json* fallback = nullptr;
+  for (const auto& s : doc["skins"]) {
+    if (s.value("name", "") == "default") fallback = &s["attachments"];
+    if (!skin.empty() && s.value("name", "") == skin) chosen = &s["attachments"];
+  }
+  if (!skin.empty() && !chosen) throw std::runtime_error(where + ": no skin \"" + skin + "\"");
   for (const auto& slot : doc["slots"]) {
-    const std::string name = slot["attachment"];
-    const json& att = atts[slot["name"].get<std::string>()][name];
+    const std::string slot_name = slot["name"], key = slot["attachment"];
+    const json* att_ptr = nullptr;
+    for (const json* atts : {chosen, fallback}) {
+      if (!att_ptr && atts && atts->contains(slot_name) && (*atts)[slot_name].contains(key))
+        att_ptr = &(*atts)[slot_name][key];
+    }
+    if (!att_ptr) continue;
+    const json& att = *att_ptr;
+    const std::string name = att.value("name", key);
+    double alpha = 1;
+    if (slot_anims.contains(slot_name) && slot_anims[slot_name].contains("color")) {
+      const json& keys = slot_anims[slot_name]["color"];
+      const json* now = &keys[0];
+      for (const auto& k : keys) {
+        if (k.value("time", 0.0) <= t) now = &k;
+      }
+      alpha = std::stoi(now->value("color", std::string("FFFFFFFF")).substr(6, 2), nullptr, 16) / 255.0;
+    }
     auto reg = regions.at(name);
     cairo_save(cr);
     cairo_set_matrix(cr, &world[slot["bone"].get<std::string>()]);
@@ -180,7 +209,7 @@ void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::
     cairo_rectangle(cr, 0, 0, reg[2], reg[3]);
     cairo_clip(cr);
     cairo_set_source_surface(cr, page, -reg[0], -reg[1]);
-    cairo_paint(cr);
+    cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
   }
   cairo_surface_destroy(page);
@@ -202,7 +231,8 @@ void render_sheet(const SheetJob& sheet, const Options& opt) {
       cairo_save(cr);
       cairo_translate(cr, p.value("x", 0.0), p.value("y", 0.0));
       cairo_scale(cr, p.value("scale", 1.0), p.value("scale", 1.0));
-      draw_skeleton(cr, opt.out / sk, p.value("time", 0.0), where);
+      draw_skeleton(cr, opt.out / sk, p.value("time", 0.0), p.value("animation", "animation"),
+                    p.value("skin", ""), where);
       cairo_restore(cr);
       continue;
     }
