@@ -47,7 +47,9 @@ void ch_lang::on_draw() {
 
 void ch_lang::on_tap_pressed() {
   // Beside the phone on a wide window the button is hidden with its drawer, and so out of reach.
-  if (world().exists<checker>() || !within_design_columns(x)) return;
+  const double left = global.view_delta_w, right = left + global.view_width;
+  const bool hidden_but_on_screen = !within_design_columns(x) && x >= left && x <= right;
+  if (world().exists<checker>() || hidden_but_on_screen) return;
   release_side_panels();
   auto_disable_bnt_play();
   if (global.sound_manager) global.sound_manager->_stop({"snd_alarm"});
