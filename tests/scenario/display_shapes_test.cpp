@@ -25,13 +25,16 @@ struct Shape {
   int w, h;
 };
 
-// Squares of the window, about 12 design units a side, that are black all over: nothing was drawn
-// there. Dark art (a piano's keys, an ink outline) never fills a whole square.
+// Squares along the window's edges, about 12 design units a side, that are black all over: nothing was
+// drawn there. A bare band always reaches an edge, as the picture is centred; dark art inside the
+// window (a piano's keys, a phone's screen) is left alone.
 int bare_squares(const eng::gfx::Pixels& px) {
   const int side = std::max(8, static_cast<int>(12 * std::min(px.width / 576.0, px.height / 1024.0)));
+  const int last_x = (px.width / side - 1) * side, last_y = (px.height / side - 1) * side;
   int bare = 0;
   for (int y0 = 0; y0 + side <= px.height; y0 += side) {
     for (int x0 = 0; x0 + side <= px.width; x0 += side) {
+      if (x0 != 0 && y0 != 0 && x0 != last_x && y0 != last_y) continue;
       bool black = true;
       for (int y = y0; y < y0 + side && black; ++y) {
         const uint8_t* row = &px.rgba[static_cast<size_t>(y * px.width + x0) * 4];
@@ -82,14 +85,14 @@ class DisplayShapes : public ::testing::TestWithParam<Shape> {
       shots.push_back(shot);
     }
     const fs::path scenes = root / (name + "_scenes.jsonl");
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + DINDOLO_GAME_BINARY +
-                      "' --headless --frames " + std::to_string(last + 1) + " --script '" + script_path +
-                      "' --save-dir '" + save.string() + "' --data-dir '" + DINDOLO_DATA_DIR + "' --seed " +
-                      std::to_string(route.value("seed", 3)) + " --clock " +
-                      route.value("clock", "2026-12-30T10:00:00") + " --platform android --device-language " +
-                      route.value("device_language", "en") + " --display " + std::to_string(shape.w) + "x" +
-                      std::to_string(shape.h) + " --scenes '" + scenes.string() + "'" + shot_args +
-                      " 2>/dev/null";
+    std::string cmd =
+        std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + DINDOLO_GAME_BINARY +
+        "' --headless --frames " + std::to_string(last + 1) + " --script '" + script_path + "' --save-dir '" +
+        save.string() + "' --data-dir '" + DINDOLO_DATA_DIR + "' --seed " +
+        std::to_string(route.value("seed", 3)) + " --clock " + route.value("clock", "2026-12-30T10:00:00") +
+        " --platform " + route.value("platform", "android") + " --device-language " +
+        route.value("device_language", "en") + " --display " + std::to_string(shape.w) + "x" +
+        std::to_string(shape.h) + " --scenes '" + scenes.string() + "'" + shot_args + " 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
     std::vector<std::pair<long, std::string>> entered;
     std::ifstream in(scenes);
