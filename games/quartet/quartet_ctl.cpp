@@ -325,6 +325,12 @@ void quartet_ctl::on_step() {
   }
 }
 
+void quartet_ctl::on_end_step() {
+  // The widgets show themselves again at scene start and whenever the side panel closes; while the
+  // band is on they stay hidden and deaf, ready for the next frame's touches.
+  block_deblock_obj(false);
+}
+
 void quartet_ctl::on_timer(int n) {
   if (n == 1) is_dark_bg = false;
 }

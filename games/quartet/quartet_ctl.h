@@ -60,6 +60,7 @@ class quartet_ctl : public quartet_link {
   void on_destroy() override;
   void on_scene_end() override;
   void on_step() override;
+  void on_end_step() override;
   void on_timer(int n) override;
   void on_draw() override;
 
