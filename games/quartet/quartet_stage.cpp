@@ -31,7 +31,7 @@ void quartet_curtain::on_animation_end(int track) {
       play_animation(*this, "open", false);
       break;
     case Phase::opening:
-      play_animation(*this, "idle_open", true);
+      eng::set_animation(*this, "idle_open", true);
       destroy();
       break;
     case Phase::closing:

@@ -445,18 +445,23 @@ double band_seconds(const nlohmann::json& recipe) {
 
 std::vector<BandStem> render_band(const nlohmann::json& recipe, double target_lufs, double ceiling_db) {
   Plan p = read_plan(recipe);
+  // Each layer's place in the mix: the rhythm and the bass under the singer, the answers beside her.
   struct Layer {
     int key;
-    double pan;
+    double pan, level;
     std::vector<float> (*make)(const Plan&);
   };
-  const std::vector<Layer> layers{{1, 0.0, drums},    {2, 0.35, hand_drum},   {3, -0.3, keyboard},
-                                  {4, -0.45, guitar}, {5, 0.4, trumpet_part}, {6, 0.25, violin_part},
-                                  {7, 0.0, vocals},   {8, -0.2, lead},        {9, 0.5, accordion_part}};
+  const double lead_level = p.lead == "sax" ? 1.0 : 2.2;
+  const std::vector<Layer> layers{
+      {1, 0.0, 1.0, drums},     {2, 0.35, 2.0, hand_drum},   {3, -0.3, 2.0, keyboard},
+      {4, -0.45, 1.25, guitar}, {5, 0.4, 1.4, trumpet_part}, {6, 0.25, 1.4, violin_part},
+      {7, 0.0, 0.4, vocals},    {8, -0.2, lead_level, lead}, {9, 0.5, 3.0, accordion_part}};
   std::vector<BandStem> stems;
   for (const auto& l : layers) {
+    auto mono = l.make(p);
+    for (auto& v : mono) v = static_cast<float>(v * l.level);
     stems.push_back({"quartet_" + std::to_string(l.key) + "_" + std::to_string(p.song),
-                     finish_stem(l.make(p), p.loop, l.pan)});
+                     finish_stem(std::move(mono), p.loop, l.pan)});
   }
   // One gain for the whole band, so each layer keeps its place in the mix and all ten together
   // measure the music's loudness with their peaks under the ceiling.

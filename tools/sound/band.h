@@ -12,6 +12,9 @@
 
 namespace snd {
 
+// Bump when the arranger or its instruments change, so cached songs are made again.
+inline constexpr const char* kBandArrangerVersion = "band 2";
+
 struct BandStem {
   std::string name;  // built-in sound name, quartet_<k>_<m>
   Rendered pcm;      // stereo 48 kHz, already levelled

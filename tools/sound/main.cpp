@@ -345,7 +345,8 @@ void make_bands(const Options& opt, std::vector<std::string>& rows) {
     } catch (const std::exception& e) {
       throw std::runtime_error(files[i].filename().string() + ": " + e.what());
     }
-    const std::string key = hex(fnv1a(std::string(kGeneratorVersion) + "|band|" + text));
+    const std::string key =
+        hex(fnv1a(std::string(kGeneratorVersion) + "|" + kBandArrangerVersion + "|" + text));
     threads.emplace_back([&opt, &made, i, key, recipe, name = files[i].filename().string()] {
       try {
         std::vector<std::pair<std::string, std::string>> out;

@@ -11,13 +11,15 @@
 #include "games/quartet/quartet_help.h"
 #include "games/quartet/quartet_stage.h"
 #include "phone/btn.h"
+#include "tests/phone/game_binary.h"
 #include "tests/phone/live_game.h"
 
 class Band : public LiveGame {
  public:
-  // Mode 6 on the phone screen, the curtain open.
+  // Mode 6 on the phone screen, the curtain open and the side panels back at rest off the keys.
   void start_band() {
     boot(6);
+    run_to(kPanelsAtRest);
     wait_for([this] { return band() && !band()->curtain_exists(); }, 400);
   }
   quartet_ctl* band() { return engine->world().first<quartet_ctl>(); }

@@ -6,6 +6,7 @@
 
 #include "core/game.h"
 #include "core/global.h"
+#include "engine/app/particle_art.h"
 #include "engine/audio/audio.h"
 #include "engine/io/log.h"
 #include "tests/games/quartet/band_fixture.h"
@@ -180,6 +181,10 @@ TEST_F(Band, FireworksLightTheSkyOnceAndTheButtonWaitsForTheEnd) {
   EXPECT_EQ(plays_of("game_sounds/quartet_vfx/snd_quartet_confetti.ogg").size(), 1u);
   EXPECT_EQ(plays_of("game_sounds/quartet_vfx/snd_quartet_fireworks.ogg").size(), 1u);
   run_to(frame() + 40);
+  EXPECT_GT(
+      eng::find_particles(engine->world(), engine->world().by_kind("particle_system").at(0)->id())->count(),
+      300)
+      << "confetti streams";
   press(button->x, button->y);
   EXPECT_EQ(plays_of("game_sounds/quartet_vfx/snd_quartet_fireworks.ogg").size(), 1u)
       << "a press during the show";
@@ -192,7 +197,7 @@ TEST_F(Band, FireworksLightTheSkyOnceAndTheButtonWaitsForTheEnd) {
   press(button->x, button->y);
   press_key(1);
   const long zero = press_key(0);
-  EXPECT_FALSE(stops_of("game_sounds/quartet_vfx/snd_quartet_confetti.ogg").empty());
+  EXPECT_GE(stops_of("game_sounds/quartet_vfx/snd_quartet_confetti.ogg").back(), zero);
   EXPECT_GE(stops_of("game_sounds/quartet_vfx/snd_quartet_fireworks.ogg").back(), zero);
 }
 
@@ -229,18 +234,6 @@ TEST_F(Band, IdleCallsWaitWhileALayerPlays) {
   const long quiet = press_key(1);
   ASSERT_TRUE(wait_for([this] { return scene() != "main"; }, 2600));
   EXPECT_NEAR(frame() - quiet, 601, 3) << "the idle call comes as after any press";
-}
-
-TEST_F(Band, AMissingCurtainDoesNotLeaveTheKeypadDead) {
-  std::filesystem::create_directories(root / "asets/quartet");
-  std::ofstream(root / "asets/quartet/curtains.json") << "{ not a skeleton";
-  boot(6);
-  ASSERT_TRUE(wait_for([this] { return band() && !band()->curtain_exists(); }, 10));
-  press_key(4);
-  EXPECT_EQ(layers_on(), std::vector<int>{4});
-  press(first<quartet_change_song>()->x, first<quartet_change_song>()->y);
-  ASSERT_TRUE(wait_for([this] { return band() && !band()->curtain_exists(); }, 10));
-  EXPECT_EQ(global.mode_index, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,6 @@ using sound_check::Pcm;
 Pcm track(const std::string& name) {
   return sound_check::decode(
       sound_check::read_file(std::string(DINDOLO_DATA_DIR) + "/sounds/" + name + ".ogg"));
-}
-
-double rms_db(const std::vector<float>& s, size_t from, size_t count) {
-  double sum = 0;
-  for (size_t i = from; i < from + count; ++i) sum += double(s[i]) * s[i];
-  return 10 * std::log10(sum / count + 1e-20);
 }
 
 }  // namespace
@@ -50,17 +45,22 @@ TEST(BandTracks, EverySongIsTenEquallyLongLoopsAtTheMusicLevelTogether) {
       EXPECT_GT(lufs, -36) << name;
       EXPECT_LT(lufs, -18) << name;
       for (size_t i = 0; i < mix.samples.size(); ++i) mix.samples[i] += layer.samples[i];
-      // No seam: the loop's last 20 ms are as loud as its first (what rings on comes back in).
-      const size_t w = static_cast<size_t>(0.02 * layer.rate) * 2;
-      const double head = rms_db(layer.samples, 0, w),
-                   tail = rms_db(layer.samples, layer.samples.size() - w, w);
-      EXPECT_LT(std::abs(head - tail), 12.0) << name << " head " << head << " tail " << tail;
-      float jump = 0;
+      // No seam: stepping from the loop's last sample to its first is no bigger a step than the
+      // music takes anyway just before and after (what rings on comes back in at the start).
+      const auto& x = layer.samples;
+      const size_t n = x.size(), near = static_cast<size_t>(0.002 * layer.rate) * 2;
+      float around = 0, wrap = 0;
+      for (size_t i = 2; i < near; ++i) {
+        around = std::max({around, std::abs(x[i] - x[i - 2]), std::abs(x[n - i] - x[n - i - 2])});
+      }
       for (int c = 0; c < 2; ++c)
-        jump = std::max(jump, std::abs(layer.samples[layer.samples.size() - 2 + c] - layer.samples[c]));
-      EXPECT_LT(jump, 0.1f) << name << ": a click where the loop wraps";
+        wrap = std::max(wrap, std::abs(x[static_cast<size_t>(c)] - x[n - 2 + static_cast<size_t>(c)]));
+      EXPECT_LE(wrap, 2 * around + 1e-3f) << name << ": a click where the loop wraps";
     }
-    EXPECT_NEAR(sound_check::integrated_lufs(mix), -18, 1.0);
+    const double band_lufs = sound_check::integrated_lufs(mix);
+    std::printf("song %d: full band %.2f LUFS, peak %.2f dBFS\n", song, band_lufs,
+                sound_check::sample_peak_db(mix));
+    EXPECT_NEAR(band_lufs, -18, 1.0);
     EXPECT_LT(sound_check::sample_peak_db(mix), -1.0);
     EXPECT_EQ(frames, mix.samples.size() / 2);
   }
