@@ -124,10 +124,7 @@ inline GameOutput run_game(const GameInput& in) {
   // A language already chosen, unless the test seeds its own: runs start on the phone.
   if (!in.save_files.count("lang_new.ini"))
     std::ofstream(root / "save/lang_new.ini") << "[main]\nlang=\"en\"\n";
-  for (auto& [file, text] : in.save_files) {
-    std::filesystem::create_directories((root / "save" / file).parent_path());
-    std::ofstream(root / "save" / file, std::ios::binary) << text;
-  }
+  for (auto& [file, text] : in.save_files) std::ofstream(root / "save" / file, std::ios::binary) << text;
   {
     std::ofstream script(root / "script.jsonl");
     for (auto line : in.script) {

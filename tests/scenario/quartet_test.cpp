@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/gfx/png.h"
-#include "tests/phone/game_binary.h"
+#include "tests/support/game_test.h"
 
 namespace {
 using nlohmann::json;
+using Quartet = GameTest;
 
 json fireworks(long frame) {
   return tap(frame, 96, kSongY);
@@ -15,39 +16,39 @@ json next_song(long frame) {
   return tap(frame, kSongX, kSongY);
 }
 
-bool stopped_at(const GameOutput& out, const std::string& name, long frame) {
+bool stopped_at(const GameRecord& out, const std::string& name, long frame) {
   for (const auto& s : out.sounds)
     if (s["op"] == "stop" && s["name"] == name && s["frame"] == frame) return true;
   return false;
 }
 
-TEST(Quartet, OnAFreshPhoneTheBandWelcomesAndTheFirstPressIsHeardInItsFrame) {
+TEST_F(Quartet, OnAFreshPhoneTheBandWelcomesAndTheFirstPressIsHeardInItsFrame) {
   // Nothing saved but the language: the phone starts in mode 6; the child presses as the curtain opens.
   GameInput in;
   in.frames = 200;
   in.script = {key(40, 2), key(92, 2)};
-  auto out = run_game(in);
-  EXPECT_EQ(out.state["global"]["snd_mode"], 6);
+  auto out = run(in);
+  EXPECT_EQ(out.global()["snd_mode"], 6);
   EXPECT_EQ(out.plays_of("game_sounds/quartet_vfx/qt_welcome.ogg"), std::vector<long>{0});
   for (const char* track : {"quartet_0", "quartet_1_0", "quartet_2_0", "quartet_9_0"})
     EXPECT_EQ(out.plays_of(track), std::vector<long>{92}) << track << ": nothing while the curtain moves";
   EXPECT_TRUE(stopped_at(out, "game_sounds/quartet_vfx/qt_welcome.ogg", 92))
       << "the band takes over from the welcome";
-  EXPECT_TRUE(out.state["global"]["is_entry_qurtet"].get<bool>());
+  EXPECT_TRUE(out.global()["is_entry_qurtet"].get<bool>());
 }
 
-TEST(Quartet, AStageWhoseSkeletonsAreBrokenStillPlays) {
+TEST_F(Quartet, AStageWhoseSkeletonsAreBrokenStillPlays) {
   // Broken skeletons in the save area shadow the shipped ones: the curtain ends at once.
   GameInput in;
-  in.settle = kPanelsAtRest;
+  in.wait_for = kPanelsAtRest;
   in.frames = 300;
   for (const char* f : {"asets/quartet/curtains.json", "asets/quartet/fireworks/blue.json",
                         "asets/quartet/animals_0/frog.json"})
     in.save_files[f] = "{ not a skeleton";
   in.script = {key(20, 4), next_song(40), key(60, 5), fireworks(80), fireworks(100)};
-  auto out = run_game(in);
+  auto out = run(in);
   EXPECT_EQ(out.plays_of("quartet_4_0"), std::vector<long>{20}) << "the keypad is alive";
-  EXPECT_EQ(out.state["global"]["mode_index"], 1);
+  EXPECT_EQ(out.global()["mode_index"], 1);
   EXPECT_EQ(out.plays_of("quartet_5_1"), std::vector<long>{60}) << "the next song came without a curtain";
   EXPECT_EQ(out.plays_of("game_sounds/quartet_vfx/snd_quartet_fireworks.ogg"), std::vector<long>{80});
   bool logged = false;
@@ -57,9 +58,9 @@ TEST(Quartet, AStageWhoseSkeletonsAreBrokenStillPlays) {
   EXPECT_TRUE(logged);
 }
 
-TEST(Quartet, TheStageShowsTheBandAtRestPlayingAndUnderFireworks) {
+TEST_F(Quartet, TheStageShowsTheBandAtRestPlayingAndUnderFireworks) {
   GameInput in;
-  in.settle = kPanelsAtRest;
+  in.wait_for = kPanelsAtRest;
   in.frames = 140;
   for (int d = 1; d <= 9; ++d) in.script.push_back(key(10 + 4 * d, d));
   in.script.push_back(fireworks(100));
@@ -68,7 +69,7 @@ TEST(Quartet, TheStageShowsTheBandAtRestPlayingAndUnderFireworks) {
   in.screenshots = {{5, (dir / "rest.png").string()},
                     {95, (dir / "all.png").string()},
                     {135, (dir / "fireworks.png").string()}};
-  run_game(in);
+  run(in);
   std::map<std::string, long> lit;
   for (const char* name : {"rest.png", "all.png", "fireworks.png"}) {
     eng::gfx::Pixels px;
