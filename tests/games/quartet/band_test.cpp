@@ -152,6 +152,7 @@ TEST_F(Band, ASongChangeClosesTheCurtainAndIgnoresPressesMeanwhile) {
     EXPECT_EQ(key(8)->spr_instrument, band()->key8_instrument());
   }
   EXPECT_EQ(global.mode_index, 0);
+  EXPECT_EQ(plays_of("game_sounds/quartet_vfx/qt_welcome.ogg").size(), 1u) << "the welcome is not said again";
 }
 
 TEST_F(Band, ManySongChangesNeverRunOutOfGroupSlots) {
