@@ -14,6 +14,8 @@ class Panels : public LiveGameTest {
  protected:
   void boot_main(std::string build = "") {
     save_file("lang_new.ini", "[main]\nlang=en\n");
+    // The animals' mode: the band of a fresh phone's mode puts some buttons to rest of its own.
+    save_file("fix_mod_quartet.ini", "[main]\nmode_shapes=\"1\"\n");
     boot_with_packs(true, "android", std::move(build));
     start();
     frames(1);
