@@ -7,7 +7,6 @@
 #include "audio/sound_manager.h"
 #include "core/analytics.h"
 #include "core/art.h"
-#include "core/files.h"
 #include "core/game.h"
 #include "core/global.h"
 #include "core/modal.h"
@@ -19,14 +18,12 @@
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
 #include "engine/gfx/batcher.h"
-#include "engine/services/services.h"
 #include "phone/menu_buttons.h"
 #include "phone/panel.h"
 
 DINDOLO_KIND(frame_btn, "frame_btn");
 DINDOLO_KIND(game_btn, "game_btn");
 DINDOLO_KIND(neon_frame_btn, "neon_frame_btn");
-DINDOLO_KIND(close_game, "close_game");
 
 namespace {
 constexpr int kTimeOut = 12 * 60;
@@ -120,11 +117,6 @@ void refresh_drawing_games_new() {
 
 void draw_new_flag(double x, double y, double xscale, double yscale) {
   draw_sprite_mode(builtin_sprite("spr_new_flag"), 0, x, y, xscale, yscale, 0, 0xFFFFFF, 1);
-}
-
-void close_game_menus() {
-  remove_menu_frames();
-  game::world().destroy_all<neon_frame_btn>();
 }
 
 // ---- frame_btn ---------------------------------------------------------------------------------------
@@ -325,31 +317,4 @@ void neon_frame_btn::on_scene_end() {
 void neon_frame_btn::on_draw() {
   dim_the_phone();
   draw_self();
-}
-
-// ---- close_game --------------------------------------------------------------------------------------
-
-void close_game::on_create() {
-  mt_global = true;
-}
-
-void close_game::dismiss() {
-  // The warning put every other entity to rest.
-  world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
-  for (auto* warning : world().by_kind("warning")) warning->destroy();
-  destroy();
-}
-
-void close_game::on_press_anywhere() {
-  if (!alive() || mt_hit(mt_mouse_x, mt_mouse_y)) return;
-  dismiss();
-}
-
-void close_game::on_tap_pressed() {
-  if (!alive()) return;
-  dismiss();
-  if (game::files::exists("skin.on")) game::files::remove("skin.on");
-  game::files::remove("skin.zip");
-  if (auto* s = game::services()) s->device->request_end();
-  game::engine().request_quit();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The menus that open over the phone screen: the games menu and the dance menu (a dimmed frame of
-// entries), the drawing-games menu with its two animated entries, and the close button of the skin
-// warning. An open menu is a modal layer (core/modal.h): only it and its entries hear touches, and a
-// choice, a press outside, the 12-s time-out or the end of the scene closes it.
+// entries) and the drawing-games menu with its two animated entries. An open menu is a modal layer
+// (core/modal.h): only it and its entries hear touches, and a choice, a press outside, the 12-s
+// time-out or the end of the scene closes it.
 #include <string>
 
 #include "core/buttons.h"
@@ -66,18 +66,6 @@ class neon_frame_btn : public mtObj {
   void on_draw() override;
 };
 
-// The close button of the skin warning: a press elsewhere dismisses the warning; a press on it also
-// forgets the skin and ends the application.
-class close_game : public mtObj {
- public:
-  void on_create() override;
-  void on_tap_pressed() override;
-  void on_press_anywhere() override;
-
- private:
-  void dismiss();
-};
-
 // A menu is open or choosing: the games and dance buttons, the side panels and the idle call wait.
 bool game_menu_open();
 // Whether both drawing games have been opened once; read at every phone scene start, not per frame.
@@ -85,5 +73,3 @@ bool drawing_games_new();
 void refresh_drawing_games_new();
 // The "new" badge of the games button and the drawing-games entry.
 void draw_new_flag(double x, double y, double xscale, double yscale);
-// Closes every menu as a press outside would.
-void close_game_menus();
