@@ -13,6 +13,7 @@
 #include "core/startup.h"
 #include "core/touch.h"
 #include "core/view.h"
+#include "dances/dance_scene.h"
 #include "engine/app/engine.h"
 #include "engine/app/skeleton_art.h"
 #include "engine/audio/audio.h"
@@ -123,6 +124,7 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
   // The rooms that answer the core's questions (core/seams.h).
   install_reminders();
   install_language_seams();
+  install_dances(engine.world());
 
   // The art registry keeps skeletons beside pictures; the engine's store owns their data and poses.
   auto& core = seams();
