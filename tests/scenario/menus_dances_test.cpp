@@ -325,3 +325,32 @@ TEST_F(Dances, TheNewYearSparklersFizzOneAtATime) {
   ASSERT_GE(fizz.size(), 2u);
   for (size_t i = 1; i < fizz.size(); ++i) EXPECT_GE(fizz[i] - fizz[i - 1], 96) << i;  // 1.6 s apart at least
 }
+
+// The dance menu's frame is taller than the games menu's: a press in its top band keeps it open.
+TEST_F(GameMenus, APressInTheDanceMenusTopBandKeepsItOpen) {
+  GameInput in;
+  in.save_files = in_mode(1);
+  in.script = {tap(kOpen, kDanceX, kDanceY), tap(kOpen + 20, 288, 425), tap(kOpen + 40, 288, 489.4)};
+  in.frames = kOpen + 60;
+  EXPECT_EQ(play(in).entered("dance"), kOpen + 46);
+}
+
+// The two animated entries of the drawing-games menu are tapped on their pictures: the raccoon left of
+// the middle opens neon drawing, with its report and its visit kept; the middle between them is no entry.
+TEST_F(GameMenus, TheDrawingGamesEntriesAreTappedOnTheirPictures) {
+  GameInput in;
+  in.save_files = in_mode(1);
+  // A stand-in board, found in the save area before the shipped tree.
+  in.save_files["scenes/draw_neon.json"] =
+      R"({"name": "draw_neon", "width": 576, "height": 1024, "entities": []})";
+  const long opened = kOpen + 25;
+  in.script = {tap(kOpen, kGamesX, kGamesY), tap(kOpen + 20, 148, 595.6), tap(opened + 20, 288, 420),
+               tap(opened + 40, 218, 512)};
+  in.frames = opened + 60;
+  auto out = play(in);
+  EXPECT_EQ(out.plays_of("snd_click").back(), opened + 40);
+  EXPECT_EQ(out.entered("draw_neon"), opened + 46);
+  EXPECT_EQ(first_frame_of(out, "rm_draw_neon", R"({"enter":"main_menu"})"), opened + 45);
+  EXPECT_NE(out.read_save("draw_neon.ini").find("neon"), std::string::npos);
+  for (long f : out.plays_of("snd_click")) EXPECT_NE(f, opened + 20);
+}
