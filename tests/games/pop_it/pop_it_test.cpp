@@ -156,13 +156,14 @@ TEST_F(PopIt, TheShownPictureRecordDecidesThePicture) {
   std::set<std::string> seen;
   // The shuffle re-seeds from the clock: runs at other times choose otherwise.
   for (int second = 10; second < 22; ++second) {
+    reset_save();  // each a first visit, so no rate window comes up over the phone
     save_file("popit_setting.ini", record_without(-1));
     auto route = enter_game("pop_it");
     GameInput in;
     in.wait_for = kPanelsAtRest;
     in.script = route.script;
     in.frames = route.entered + 2;
-    in.clock = "2026-12-30T09:40:" + std::to_string(second);
+    in.clock = "2026-12-30T10:00:" + std::to_string(second);
     auto rr = reports(run(in));
     ASSERT_FALSE(rr.empty());
     const int id = std::stoi(rr[0].id);
