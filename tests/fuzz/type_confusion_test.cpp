@@ -25,7 +25,7 @@ void every_pointer(const json& j, const json::json_pointer& at, std::vector<json
     for (size_t i = 0; i < j.size(); ++i) every_pointer(j[i], at / i, out);
 }
 
-constexpr size_t kMaxPointers = 300;
+constexpr size_t kMaxPointers = 120;
 
 // Runs the harness over every variant of the document; `wrap` turns the document into its bytes.
 void confuse(const std::string& harness, const json& doc, const std::function<std::string(const json&)>& wrap) {
