@@ -1,10 +1,10 @@
 // A save area that cannot keep what the game writes: the game goes on with what it knows.
 #include <gtest/gtest.h>
 
-#include "tests/scenario/scenario.h"
+#include "tests/support/game_test.h"
 
 namespace {
-int entries(const RunResult& r, const std::string& scene) {
+int entries(const GameRecord& r, const std::string& scene) {
   int n = 0;
   for (const auto& s : r.scenes) n += s["scene"] == scene;
   return n;
@@ -13,7 +13,7 @@ int entries(const RunResult& r, const std::string& scene) {
 
 // "lang_new.ini" is a folder, so no language choice can be written: the language screen takes the
 // device's language (or its installed pack) once and the phone stays.
-TEST_F(Scenario, ALanguageThatCannotBeSavedHoldsForTheRun) {
+TEST_F(GameTest, ALanguageThatCannotBeSavedHoldsForTheRun) {
   for (const std::string device : {"en", "de"}) {
     SCOPED_TRACE(device);
     std::filesystem::remove_all(root / "save");
@@ -28,17 +28,9 @@ TEST_F(Scenario, ALanguageThatCannotBeSavedHoldsForTheRun) {
   }
 }
 
-namespace {
-bool logged(const RunResult& r, const std::string& part) {
-  for (const auto& l : r.log)
-    if (l.value("text", "").find(part) != std::string::npos) return true;
-  return false;
-}
-}  // namespace
-
 // Reads look in the save area first: a damaged copy of a layout there, or a config.bin nested beyond
 // reason, must cost a log line and nothing else.
-TEST_F(Scenario, DamagedFilesInTheSaveAreaNeverStopTheStart) {
+TEST_F(GameTest, DamagedFilesInTheSaveAreaNeverStopTheStart) {
   struct Case {
     std::string file, bytes, log;
   } cases[] = {
@@ -55,12 +47,12 @@ TEST_F(Scenario, DamagedFilesInTheSaveAreaNeverStopTheStart) {
     auto r = run(30);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.state["scene"], "main");
-    EXPECT_TRUE(logged(r, c.log)) << "the --log output has the line, even one written while the game was built";
+    EXPECT_TRUE(r.logged(c.log)) << "the --log output has the line, even one written while the game was built";
     std::filesystem::remove(root / "save" / c.file);
   }
 }
 
-TEST_F(Scenario, AScriptThatIsAFolderIsRefused) {
+TEST_F(GameTest, AScriptThatIsAFolderIsRefused) {
   std::filesystem::create_directories(root / "folder.jsonl");
   const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + DINDOLO_GAME_BINARY +
                           "' --headless --frames 5 --save-dir '" + (root / "save").string() + "' --script '" +
