@@ -7,6 +7,7 @@
 
 namespace {
 using nlohmann::json;
+class EntityLifetime : public GameTest {};
 
 // The caller's portrait in the incoming-call screen.
 constexpr double kPortraitX = 288, kPortraitY = 493;
@@ -18,7 +19,7 @@ json finger(long frame, const char* what, int device, double x, double y) {
 
 // The portrait answers through the handset, which ends itself mid-tap; with a second finger on the
 // answer mark in the same frame the handset is asked twice and must answer once.
-TEST_F(GameTest, TappingTheCallersPortraitAnswersOnce) {
+TEST_F(EntityLifetime, TappingTheCallersPortraitAnswersOnce) {
   const std::vector<std::vector<json>> scripts = {
       {reminder(5, "3"), tap(30, kPortraitX, kPortraitY)},
       {reminder(5, "3"), finger(30, "down", 0, kPortraitX, kPortraitY),

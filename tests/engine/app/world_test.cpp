@@ -340,8 +340,8 @@ TEST_F(WorldTest, AnEntityDestroyedInAnyCallbackLivesUntilTheCallbackReturns) {
     g_trail.clear();
     g_freed = 0;
     auto& e = world().create<SelfDestroyer>(0, 0);
-    const std::string callback = when == "hook" ? "user_event" : when;
-    e.when = callback;
+    e.when = when == "hook" ? "user_event" : when;
+    const std::string callback = e.when;  // read before the frames that free it
     const eng::EntityId id = e.id();
     if (when == "animation_end") {
       // Without a screen no image has frames, so the animation phase is run with a one-frame count.
