@@ -11,14 +11,14 @@
 
 class BoardGame : public LiveGame {
  public:
-  // Boots the phone and goes to `scene`; returns the board's first frame.
+  // Boots the phone and goes to `scene`; returns the board's first frame as the records count it.
   long enter(const std::string& scene) {
     boot(1);
     frames(5);
     engine->world().go_to(scene);
     while (engine->world().scene_name() != scene && frame() < 100) engine->run_frame();
     EXPECT_EQ(engine->world().scene_name(), scene);
-    return frame() - 1;
+    return scenes.back()["frame"].get<long>();
   }
   void down(long f, int device, double x, double y) {
     at(f, [=, this] { engine->input().touch_down(device, {x, y}); });
