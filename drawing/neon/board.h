@@ -9,6 +9,11 @@
 #include "engine/app/entity.h"
 #include "engine/fx/particles.h"
 
+// A colour as the boards' tables give it: 24 bits, red in the low byte.
+inline constexpr uint32_t rgb(int r, int g, int b) {
+  return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+}
+
 // The dark board between a top plate and a bottom plate, laid out in the visible view.
 struct BoardLayout {
   double margin = -5;

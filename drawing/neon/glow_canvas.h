@@ -15,10 +15,6 @@ struct StrokePoint {
   uint32_t col = 0;
 };
 
-inline constexpr uint32_t rgb(int r, int g, int b) {
-  return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
-}
-
 inline constexpr float kCoreScale = 0.05f;
 inline constexpr float kHaloScale = kCoreScale + 0.05f;
 inline constexpr float kEraserRadius = 10;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "drawing/neon/board.h"
 #include "tests/engine/gfx/gfx_fixture.h"
 
 namespace {
