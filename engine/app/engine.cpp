@@ -6,6 +6,7 @@
 
 #include "engine/app/skeleton_art.h"
 #include "engine/fx/particles.h"
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 
@@ -30,13 +31,19 @@ Engine::Engine(Options options)
       network_(options_.network) {
   world_.set_window_size(options_.display_w, options_.display_h);
   world_.set_layout_source([this](std::string_view name) -> std::optional<SceneLayout> {
+    // A layout in the save area wins, but one that cannot be read gives way to the shipped one.
     const std::string path = "scenes/" + std::string(name) + ".json";
-    auto doc = files_.read_json(path);
-    if (!doc) return std::nullopt;
-    std::string error;
-    auto layout = parse_layout(*doc, &error);
-    if (!layout) log_line("scene layout \"" + path + "\": " + error);
-    return layout;
+    for (const auto& where : {files_.save_path(path), files_.data_path(path)}) {
+      std::error_code ec;
+      if (!where || !std::filesystem::is_regular_file(*where, ec)) continue;
+      auto text = Files::read_whole(*where);
+      auto doc = text ? json_in::parse(*text, where->string()) : std::nullopt;
+      std::string error = text ? "not JSON" : "cannot be read";
+      if (doc)
+        if (auto layout = parse_layout(*doc, &error)) return layout;
+      log_line("scene layout \"" + where->string() + "\": " + error);
+    }
+    return std::nullopt;
   });
   // Every run starts from the same seed, as a fresh process would.
   const auto seed = random_.seed();
@@ -127,42 +134,76 @@ bool Engine::start(std::string_view first_scene) {
   return world_.start(first_scene);
 }
 
+void Engine::add_condition(std::string name, std::function<bool()> holds) {
+  conditions_[std::move(name)] = std::move(holds);
+}
+
+bool Engine::condition_holds(const std::string& name) const {
+  auto it = conditions_.find(name);
+  return it != conditions_.end() && it->second();
+}
+
+std::vector<ScriptWait> Engine::open_script_waits() const {
+  std::vector<ScriptWait> open;
+  if (script_)
+    for (size_t part = script_anchors_.size(); part < script_->parts(); ++part)
+      open.push_back(script_->wait_before(part));
+  return open;
+}
+
+bool Engine::script_ends_here() {
+  if (!script_) return false;
+  const long f = world_.frame();
+  while (script_anchors_.size() < script_->parts()) {
+    const ScriptWait& w = script_->wait_before(script_anchors_.size());
+    if (f < script_anchors_.back() + w.from || !condition_holds(w.condition)) break;
+    script_anchors_.push_back(f);
+    log_line("script line " + std::to_string(w.line) + ": \"" + w.condition + "\" holds");
+  }
+  for (size_t part = 0; part < script_anchors_.size(); ++part)
+    if (auto end = script_->end_of(part); end && f >= script_anchors_[part] + *end) return true;
+  return false;
+}
+
 void Engine::apply_script() {
   if (!script_) return;
-  for (const ScriptAction& a : script_->at(world_.frame())) {
-    switch (a.type) {
-      case ScriptAction::Type::down:
-        input_.touch_down(a.device, *a.point);
-        break;
-      case ScriptAction::Type::move:
-        input_.touch_move(a.device, *a.point);
-        break;
-      case ScriptAction::Type::up:
-        input_.touch_up(a.device, a.point);
-        break;
-      case ScriptAction::Type::key_down:
-        input_.key_down(a.key);
-        break;
-      case ScriptAction::Type::key_up:
-        input_.key_up(a.key);
-        break;
-      case ScriptAction::Type::pause:
-        input_.set_paused(a.flag);
-        break;
-      case ScriptAction::Type::notification:
-        pending_notifications_.push_back(a.payload);
-        break;
-      case ScriptAction::Type::network:
-        network_ = a.flag;
-        for (auto& fn : network_hooks_) fn(a.flag);
-        break;
-      case ScriptAction::Type::display:
-        resize_display(a.width, a.height);
-        break;
-      case ScriptAction::Type::screenshot:
-        shots_.push_back(a.file);
-        break;
-    }
+  for (size_t part = 0; part < script_anchors_.size(); ++part)
+    for (const ScriptAction& a : script_->at(part, world_.frame() - script_anchors_[part])) apply(a);
+}
+
+void Engine::apply(const ScriptAction& a) {
+  switch (a.type) {
+    case ScriptAction::Type::down:
+      input_.touch_down(a.device, *a.point);
+      break;
+    case ScriptAction::Type::move:
+      input_.touch_move(a.device, *a.point);
+      break;
+    case ScriptAction::Type::up:
+      input_.touch_up(a.device, a.point);
+      break;
+    case ScriptAction::Type::key_down:
+      input_.key_down(a.key);
+      break;
+    case ScriptAction::Type::key_up:
+      input_.key_up(a.key);
+      break;
+    case ScriptAction::Type::pause:
+      input_.set_paused(a.flag);
+      break;
+    case ScriptAction::Type::notification:
+      pending_notifications_.push_back(a.payload);
+      break;
+    case ScriptAction::Type::network:
+      network_ = a.flag;
+      for (auto& fn : network_hooks_) fn(a.flag);
+      break;
+    case ScriptAction::Type::display:
+      resize_display(a.width, a.height);
+      break;
+    case ScriptAction::Type::screenshot:
+      shots_.push_back(a.file);
+      break;
   }
 }
 
@@ -227,6 +268,10 @@ void Engine::draw() {
 
 void Engine::run_frame() {
   records::set_frame(world_.frame());
+  if (script_ends_here()) {
+    quit_ = true;
+    return;
+  }
   input_.begin_frame();
   run_hooks(Phase::frame_start);
   apply_script();
@@ -246,6 +291,7 @@ void Engine::run_frame() {
 
   world_.end_frame();
   run_hooks(Phase::frame_end);
+  world_.collect();
   clock_.advance_frame();
   world_.set_frame(world_.frame() + 1);
   ++frames_run_;

@@ -72,6 +72,10 @@ void World::for_all(const std::function<void(Entity&)>& fn) {
   }
 }
 
+void World::collect() {
+  if (walking_ == 0) sweep();
+}
+
 void World::sweep() {
   std::erase_if(entities_, [](const std::unique_ptr<Entity>& p) { return !p->alive_; });
 }
@@ -114,6 +118,10 @@ void World::restart_scene() { go_to(scene_.name); }
 
 void World::restart_app() { pending_ = Pending{Pending::Kind::restart_app, {}}; }
 
+void World::pass_app_start_to(std::string_view scene) {
+  if (building_first_) app_start_waits_for_ = std::string(scene);
+}
+
 void World::set_window_size(int w, int h) {
   const bool follow = views_[0].port == Rect{0, 0, double(window_w_), double(window_h_)};
   window_w_ = std::max(1, w);
@@ -141,6 +149,8 @@ void World::enter(const SceneLayout& layout, bool first_of_run) {
   records::scene_entered(scene_.name);
 
   Walk walk(*this);
+  if (first_of_run) app_start_waits_for_.clear();
+  building_first_ = first_of_run;
   for (const auto& placed : layout.entities) {
     auto made = kinds::make(placed.kind);
     if (!made) {
@@ -153,7 +163,13 @@ void World::enter(const SceneLayout& layout, bool first_of_run) {
     if (made->persistent && has_persistent_twin(*made)) continue;
     adopt(std::move(made), placed.kind, placed.x, placed.y, placed.depth, nullptr);
   }
-  if (first_of_run) for_all([](Entity& e) { e.on_app_start(); });
+  building_first_ = false;
+  bool app_start = first_of_run && app_start_waits_for_.empty();
+  if (!first_of_run && !app_start_waits_for_.empty() && app_start_waits_for_ == scene_.name) {
+    app_start = true;
+    app_start_waits_for_.clear();
+  }
+  if (app_start) for_all([](Entity& e) { e.on_app_start(); });
   if (auto it = creation_steps_.find(scene_.name); it != creation_steps_.end()) {
     auto steps = it->second;  // a step may register more steps
     for (auto& step : steps) step(*this);
@@ -188,6 +204,7 @@ bool World::start(std::string_view scene) {
 }
 
 void World::end_frame() {
+  collect();
   if (!pending_) return;
   Pending pending = std::move(*pending_);
   pending_.reset();
@@ -210,20 +227,24 @@ void World::end_frame() {
 // ---- Frame phases ----------------------------------------------------------------------------------
 
 void World::run_async(const AsyncEvent& ev) {
+  PhaseWalk phase(*this);
   for_all([&](Entity& e) { e.on_async(ev); });
 }
 void World::run_begin_step() {
+  PhaseWalk phase(*this);
   for_all([](Entity& e) { e.on_begin_step(); });
 }
 void World::run_step() {
+  PhaseWalk phase(*this);
   for_all([](Entity& e) { e.on_step(); });
 }
 void World::run_end_step() {
+  PhaseWalk phase(*this);
   for_all([](Entity& e) { e.on_end_step(); });
 }
 
 void World::run_timers() {
-  Walk walk(*this);
+  PhaseWalk phase(*this);
   for (size_t i = 0, n = entities_.size(); i < n; ++i) {
     Entity* e = entities_[i].get();
     if (e->timers_running_ == 0) continue;
@@ -238,7 +259,7 @@ void World::run_timers() {
 }
 
 void World::run_animation(const std::function<int(const Entity&)>& frame_count) {
-  Walk walk(*this);
+  PhaseWalk phase(*this);
   for (size_t i = 0, n = entities_.size(); i < n; ++i) {
     Entity* e = entities_[i].get();
     if (!e->alive_ || e->image_speed == 0 || e->image.kind != Art::Kind::image) continue;
@@ -263,13 +284,13 @@ std::vector<Entity*> World::draw_order() {
 }
 
 void World::run_draw() {
-  Walk walk(*this);
+  PhaseWalk phase(*this);
   for (Entity* e : draw_order())
     if (e->alive_) e->on_draw();
 }
 
 void World::run_draw_overlay() {
-  Walk walk(*this);
+  PhaseWalk phase(*this);
   for (Entity* e : draw_order())
     if (e->alive_) e->on_draw_overlay();
 }

@@ -102,6 +102,10 @@ class World {
   void restart_scene();
   // Ends every entity, persistent ones too, and starts a new run of the game in this process.
   void restart_app();
+  // Asked while the first scene of a run is being built, which then leaves before it is ever shown:
+  // the application start (on_app_start of every entity) waits for the next entry of `scene`.
+  // Ignored at any other time.
+  void pass_app_start_to(std::string_view scene);
 
   const std::string& scene_name() const { return scene_.name; }
   double scene_width() const { return scene_.width; }
@@ -136,18 +140,29 @@ class World {
   void end_frame();
   // Runs fn for every live entity, in creation order.
   void for_all(const std::function<void(Entity&)>& fn);
+  // Frees the entities destroyed so far. Only the frame loop calls it, between phases, where no
+  // entity's callback is running; every run_* phase and end_frame also do it when they finish.
+  void collect();
   // Frees every entity without callbacks (shutdown, before the display goes).
   void clear() { entities_.clear(); }
 
   Engine* engine() const { return engine_; }
 
  private:
+  // Marks a stretch where entity code runs. Nothing is freed inside one, and a phase frees what was
+  // destroyed only once the outermost one is over.
   struct Walk {
     explicit Walk(World& w) : w(w) { ++w.walking_; }
-    ~Walk() {
-      if (--w.walking_ == 0) w.sweep();
-    }
+    ~Walk() { --w.walking_; }
     World& w;
+  };
+  // A frame phase: a walk that collects when it ends, unless it was entered from inside another.
+  struct PhaseWalk {
+    explicit PhaseWalk(World& w) : walk(w) {}
+    ~PhaseWalk() {
+      if (walk.w.walking_ == 1) walk.w.sweep();
+    }
+    Walk walk;
   };
   struct Pending {
     enum class Kind { scene, restart_app } kind;
@@ -172,6 +187,8 @@ class World {
   int window_w_ = 576, window_h_ = 1024;
   SceneLayout scene_;
   std::string first_scene_;
+  bool building_first_ = false;
+  std::string app_start_waits_for_;
   std::array<View, kViewCount> views_{};
   std::optional<Pending> pending_;
   LayoutSource layouts_;

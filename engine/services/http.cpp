@@ -1,10 +1,13 @@
 #include "engine/services/http.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
 #include <curl/curl.h>
+#include <unistd.h>
 
+#include "engine/io/durable.h"
 #include "engine/io/log.h"
 #include "engine/services/files.h"
 
@@ -53,6 +56,9 @@ struct CurlHttp::Transfer {
   bool write_failed = false;
   curl_off_t received = 0;
   curl_off_t reported = -1;
+  curl_off_t allowed = 0;  // paced: what the game may see so far
+  bool done = false;       // paced: libcurl has finished, the game hears it once `allowed` gets there
+  int done_code = 0;
 
   ~Transfer() {
     if (file) std::fclose(file);
@@ -181,6 +187,10 @@ void CurlHttp::poll() {
   offline_failures_.clear();
   for (auto& [listener, map] : failures) listener(map);
   if (transfers_.empty()) return;
+  if (pace_ > 0) {
+    poll_paced();
+    return;
+  }
 
   auto* multi = static_cast<CURLM*>(multi_);
   int still_running = 0;
@@ -192,17 +202,7 @@ void CurlHttp::poll() {
     auto it = transfers_.find(id);
     if (it == transfers_.end()) continue;
     Transfer& t = *it->second;
-    if (t.received > 0 && t.received != t.reported) {
-      t.reported = t.received;
-      long code = 0;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-      nlohmann::json map = t.base();
-      map["status"] = 1;
-      map["http_status"] = t.is_file_scheme ? 200 : code;
-      map["content_length"] = static_cast<long long>(t.announced());
-      Listener listener = t.listener;
-      listener(map);
-    }
+    if (t.received > 0 && t.received != t.reported) report_progress(t, t.received);
   }
 
   int left = 0;
@@ -215,12 +215,64 @@ void CurlHttp::poll() {
   }
 }
 
+void CurlHttp::report_progress(Transfer& t, long long shown) {
+  t.reported = shown;
+  long code = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+  nlohmann::json map = t.base();
+  map["status"] = 1;
+  map["size_downloaded"] = shown;
+  map["http_status"] = t.is_file_scheme ? 200 : code;
+  map["content_length"] = static_cast<long long>(t.announced());
+  Listener listener = t.listener;
+  listener(map);
+}
+
+void CurlHttp::poll_paced() {
+  auto* multi = static_cast<CURLM*>(multi_);
+  for (auto& [id, t] : transfers_) t->allowed += pace_;
+  // Waits until every transfer has what this poll lets through, or is over. libcurl's own connect and
+  // stall timeouts bound the wait.
+  for (;;) {
+    int still_running = 0;
+    curl_multi_perform(multi, &still_running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* raw = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
+      if (!raw) continue;
+      raw->done = true;
+      raw->done_code = msg->data.result;
+    }
+    bool waiting = false;
+    for (auto& [id, t] : transfers_) waiting = waiting || (!t->done && t->received < t->allowed);
+    if (!waiting) break;
+    curl_multi_wait(multi, nullptr, 0, 50, nullptr);
+  }
+  std::vector<int> ids;
+  for (auto& [id, t] : transfers_) ids.push_back(id);
+  for (int id : ids) {
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) continue;
+    Transfer& t = *it->second;
+    if (t.done && t.received <= t.allowed) {
+      finish(t, t.done_code);
+      continue;
+    }
+    const long long shown = std::min(t.received, t.allowed);
+    if (shown > 0 && shown != t.reported) report_progress(t, shown);
+  }
+}
+
 void CurlHttp::finish(Transfer& t, int curl_code) {
   auto* multi = static_cast<CURLM*>(multi_);
   long code = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
   nlohmann::json map = t.base();
   map["content_length"] = static_cast<long long>(t.announced());
+  // On the disk before it is renamed into place: a power cut must not leave a short file under the name.
+  if (std::fflush(t.file) != 0 || ::fsync(::fileno(t.file)) != 0) t.write_failed = true;
   std::fclose(t.file);
   t.file = nullptr;
   curl_multi_remove_handle(multi, t.easy);
@@ -228,6 +280,7 @@ void CurlHttp::finish(Transfer& t, int curl_code) {
   bool ok = false;
   std::error_code ec;
   auto result = static_cast<CURLcode>(curl_code);
+  if (t.write_failed && result == CURLE_OK) result = CURLE_WRITE_ERROR;
   if (t.is_file_scheme) {
     if (result == CURLE_OK) {
       code = 200;
@@ -250,11 +303,10 @@ void CurlHttp::finish(Transfer& t, int curl_code) {
     map["error"] = "HTTP " + std::to_string(code);
     fs::remove(t.temp, ec);
   } else {
-    fs::rename(t.temp, t.target, ec);
-    if (ec) {
+    if (!durable::rename_durably(t.temp, t.target)) {
       map["status"] = -1;
       map["http_status"] = code;
-      map["error"] = "cannot move the download into place: " + ec.message();
+      map["error"] = std::string("cannot move the download into place");
       fs::remove(t.temp, ec);
     } else {
       map["status"] = 0;

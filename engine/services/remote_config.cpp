@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 #include "engine/services/files.h"
 
@@ -63,8 +64,8 @@ DesktopRemoteConfig::DesktopRemoteConfig(fs::path save_root, std::string source,
                                          EventQueue& events)
     : save_root_(std::move(save_root)), source_(std::move(source)), http_(http), events_(events) {
   if (auto text = read_small_file(save_root_ / kStore, kMaxConfigBytes)) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_object()) values_ = std::move(j);
+    auto j = json_in::parse(*text, "remote config store");
+    if (j && j->is_object()) values_ = std::move(*j);
   }
 }
 
@@ -103,17 +104,20 @@ void DesktopRemoteConfig::poll() {
 }
 
 void DesktopRemoteConfig::fetched(const std::optional<std::string>& text, const std::string& why) {
-  nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  nlohmann::json j = text ? json_in::parse(*text, "remote config").value_or(nlohmann::json()) : nlohmann::json();
   if (!j.is_object()) {
     log_line("remote config: fetch failed: " + (text ? std::string("not a JSON object") : why));
     events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 0}});
     return;
   }
+  nlohmann::json keys = nlohmann::json::array();
   for (auto& [key, value] : j.items()) {
-    if (value.is_primitive() && !value.is_null()) values_[key] = value;
+    if (!value.is_primitive() || value.is_null()) continue;
+    values_[key] = value;
+    keys.push_back(key);
   }
   if (!write_file_atomic(save_root_ / kStore, values_.dump())) log_line("remote config: cannot store values");
-  events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 1}});
+  events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 1}, {"keys", keys}});
 }
 
 std::optional<double> DesktopRemoteConfig::number(const std::string& key) const {
@@ -131,7 +135,9 @@ std::optional<double> RecordingRemoteConfig::number(const std::string& key) cons
 
 void RecordingRemoteConfig::complete_fetch(const nlohmann::json& fetched) {
   values.update(fetched);
-  events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 1}});
+  nlohmann::json keys = nlohmann::json::array();
+  for (auto& [key, value] : fetched.items()) keys.push_back(key);
+  events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 1}, {"keys", keys}});
 }
 
 }  // namespace eng::services
