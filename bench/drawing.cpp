@@ -120,7 +120,8 @@ BENCHMARK(BM_NeonLiveStroke)
     ->Args({0, 1})
     ->Args({3000, 1})
     ->ArgNames({"points", "rasterised"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Sixty seconds of scribbling without lifting, 20 px a frame: the live stroke stays bounded.
 void BM_NeonLongHold(benchmark::State& state) {

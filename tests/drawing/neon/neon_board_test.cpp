@@ -146,6 +146,54 @@ TEST_F(NeonBoard, TheVoicesTeachTheCloudThenTheStarThenCheerAtMostEveryFiveSecon
   EXPECT_EQ(plays_of(effect(first1.empty() ? "inspiration_1" : "inspiration_2")), std::vector<long>{a});
 }
 
+TEST_F(NeonBoard, WhatAStrokeGathersFromTheFinger) {
+  start();
+  long f = quiet();
+  // A tap with a colour pencil is one dab.
+  down(f, 0, 300, 400);
+  run_to(f + 1);
+  EXPECT_EQ(r->cur_line.size(), 1u);
+  // Less than a pixel a frame adds nothing.
+  move(f + 1, 0, 300.5, 400);
+  move(f + 2, 0, 300.9, 400.3);
+  run_to(f + 3);
+  EXPECT_EQ(r->cur_line.size(), 1u);
+  // Leaving the board ends the stroke there; coming back without lifting draws nothing more.
+  move(f + 3, 0, 300, 150);
+  run_to(f + 4);
+  EXPECT_FALSE(r->drawing);
+  EXPECT_EQ(stops_of(effect("snd_spray_long")).back(), f + 3);
+  move(f + 4, 0, 300, 500);
+  move(f + 5, 0, 350, 500);
+  run_to(f + 6);
+  EXPECT_TRUE(r->cur_line.empty());
+  up(f + 6, 0);
+
+  // A press on a tool button starts no stroke.
+  f += 10;
+  tap(f, kPencilToolX, kToolY);
+  run_to(f);
+  const int left = r->timer(0);
+  run_to(f + 3);
+  EXPECT_FALSE(r->drawing);
+  EXPECT_EQ(r->timer(0), left - 3) << "the star's five seconds are not restarted";
+  EXPECT_EQ(plays_of(effect("snd_spray_long")).size(), 1u);
+
+  // The rainbow moves one hue a frame held, wherever the finger goes: one frame's points share one.
+  tap(f + 5, pencil_x(1), kPencilY);
+  down(f + 10, 0, 100, 400);
+  move(f + 11, 0, 130, 400);
+  move(f + 12, 0, 160, 400);
+  run_to(f + 13);
+  ASSERT_EQ(r->cur_line.size(), 1u + 10 + 10);
+  EXPECT_EQ(r->cur_line[0].col, eng::gfx::color_from_hsv(100, 255, 255).to_int());
+  for (size_t i = 1; i <= 10; ++i)
+    EXPECT_EQ(r->cur_line[i].col, eng::gfx::color_from_hsv(101, 255, 255).to_int());
+  for (size_t i = 11; i <= 20; ++i)
+    EXPECT_EQ(r->cur_line[i].col, eng::gfx::color_from_hsv(102, 255, 255).to_int());
+  up(f + 13, 0);
+}
+
 TEST_F(NeonBoard, FiguresAreStampedOneWidthApartAlongTheFinger) {
   start();
   const long f = quiet();
