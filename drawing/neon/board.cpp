@@ -43,6 +43,15 @@ void place_back_button(const BoardLayout& layout) {
   b.y = b.ystart = layout.plate_up_y;
 }
 
+namespace {
+void fade_in_and_out(eng::fx::ParticleType& t) {
+  t.alpha_count = 3;
+  t.alphas[0] = 0;
+  t.alphas[1] = 1;
+  t.alphas[2] = 0;
+}
+}  // namespace
+
 void BoardFx::create(const BoardLayout& layout, bool separate_systems) {
   auto& world = game::world();
   auto& rain_host = eng::create_particles(world, -50);
@@ -58,10 +67,7 @@ void BoardFx::create(const BoardLayout& layout, bool separate_systems) {
   rain_type_->scale_x = rain_type_->scale_y = 2;
   rain_type_->orientation_min = rain_type_->orientation_max = 90;
   rain_type_->orientation_relative = true;
-  rain_type_->alpha_count = 3;
-  rain_type_->alphas[0] = 0;
-  rain_type_->alphas[1] = 1;
-  rain_type_->alphas[2] = 0;
+  fade_in_and_out(*rain_type_);
   rain_type_->life_min = 30;
   rain_type_->life_max = 40;
   rain_type_->speed_min = rain_type_->speed_max = 5;
@@ -72,10 +78,7 @@ void BoardFx::create(const BoardLayout& layout, bool separate_systems) {
   star_type_->size_min = 0.2f;
   star_type_->size_max = 0.4f;
   star_type_->colours[0] = eng::gfx::Color{255, 255, 128};
-  star_type_->alpha_count = 3;
-  star_type_->alphas[0] = 0;
-  star_type_->alphas[1] = 1;
-  star_type_->alphas[2] = 0;
+  fade_in_and_out(*star_type_);
   star_type_->life_min = 10;
   star_type_->life_max = 30;
   star_type_->direction_min = star_type_->direction_max = 270;

@@ -12,16 +12,6 @@ DINDOLO_KIND(draw_neon_star_bt, "draw_neon_star_bt");
 DINDOLO_KIND(draw_bengal_cloud_bt, "draw_bengal_cloud_bt");
 DINDOLO_KIND(draw_bengal_star_bt, "draw_bengal_star_bt");
 
-uint32_t board_renderer::board_colour() const {
-  if (canvas_bg_colors.empty()) return 0;
-  return canvas_bg_colors[static_cast<size_t>(canvas_bg_color_index) % canvas_bg_colors.size()];
-}
-
-void board_renderer::next_board_colour() {
-  if (canvas_bg_colors.empty()) return;
-  canvas_bg_color_index = (canvas_bg_color_index + 1) % static_cast<int>(canvas_bg_colors.size());
-}
-
 namespace {
 void play_effect(const char* name) {
   if (global.sound_manager) global.sound_manager->play_file_snd(name);

@@ -1,7 +1,6 @@
 #include "drawing/neon/draw_neon_renderer.h"
 
 #include <cmath>
-#include <exception>
 #include <string>
 
 #include "audio/sound_manager.h"
@@ -30,10 +29,6 @@ void stop_loops() {
   if (global.sound_manager) global.sound_manager->_stop({"snd_spray_long", "snd_eraser_sound"});
 }
 
-void leave_on_error(const char* where, const std::exception& e) {
-  eng::log_line(std::string("exception in draw neon renderer ") + where + ": " + e.what());
-  game::world().go_to("main");
-}
 }  // namespace
 
 void draw_neon_renderer::on_create() {
@@ -76,19 +71,8 @@ void draw_neon_renderer::on_press_anywhere() {
   }
 }
 
-void draw_neon_renderer::on_step() {
-  try {
-    step_guarded();
-  } catch (const std::exception& e) {
-    leave_on_error("step", e);
-  }
-}
-
-void draw_neon_renderer::step_guarded() {
-  prev_mouse_x = cur_mouse_x;
-  prev_mouse_y = cur_mouse_y;
-  cur_mouse_x = mt_mouse_x;
-  cur_mouse_y = mt_mouse_y;
+void draw_neon_renderer::board_step() {
+  follow_finger();
   if (!drawing) return;
   if (!layout.in_board(cur_mouse_x, cur_mouse_y)) {
     end_stroke();
@@ -193,25 +177,20 @@ void draw_neon_renderer::end_stroke() {
   }
   if (drawing && pencil_tool()) process_draw_pencil();
   drawing = false;
-  mt_mouse_x = mt_mouse_y = -1;
-  cur_mouse_x = cur_mouse_y = prev_mouse_x = prev_mouse_y = -1;
+  forget_finger();
   stop_loops();
 }
 
-void draw_neon_renderer::on_draw() {
-  try {
-    auto* b = batcher();
-    if (!b) return;
-    const gfx::Color board = gfx::Color::from_int(board_colour());
-    const auto top = static_cast<float>(canvas_yoffset);
-    b->fill_rect(gfx::RectF{0, top, static_cast<float>(global.view_width + 2 * global.view_delta_w),
-                            static_cast<float>(layout.plate_down_y) - top},
-                 board);
-    if (saved_sprite) saved_sprite->draw(0, top);
-    draw_glow(*b, sprite_brush.picture, cur_line, 0, board);
-  } catch (const std::exception& e) {
-    leave_on_error("draw", e);
-  }
+void draw_neon_renderer::board_draw() {
+  auto* b = batcher();
+  if (!b) return;
+  const gfx::Color board = gfx::Color::from_int(board_colour());
+  const auto top = static_cast<float>(canvas_yoffset);
+  b->fill_rect(gfx::RectF{0, top, static_cast<float>(global.view_width + 2 * global.view_delta_w),
+                          static_cast<float>(layout.plate_down_y) - top},
+               board);
+  if (saved_sprite) saved_sprite->draw(0, top);
+  draw_glow(*b, sprite_brush.picture, cur_line, 0, board);
 }
 
 void draw_neon_renderer::on_user_event(int n) {

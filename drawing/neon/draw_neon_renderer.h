@@ -15,15 +15,12 @@ class draw_neon_renderer : public board_renderer {
   // never costs more per frame than this many dabs.
   static constexpr size_t kLiveLimit = 1500;
 
-  double cur_mouse_x = -1, cur_mouse_y = -1, prev_mouse_x = -1, prev_mouse_y = -1;
   double prev_figure_x = -1, prev_figure_y = -1;
   std::vector<StrokePoint> cur_line;
   double canvas_yoffset = 0;
   int rainbow_counter = 100;
   eng::Art sprite_brush;
-  BoardVoices voices;
   std::unique_ptr<GlowCanvas> saved_sprite;
-  BoardLayout layout;
   std::vector<FigureArt> figure_art;
 
   // After creation: the layout decides the canvas (top plate width - 4 by the view's height).
@@ -32,8 +29,6 @@ class draw_neon_renderer : public board_renderer {
   void on_create() override;
   void on_press_anywhere() override;
   void on_release_anywhere() override { end_stroke(); }
-  void on_step() override;
-  void on_draw() override;
   void on_user_event(int n) override;
   void on_timer(int n) override;
   void on_scene_end() override;
@@ -48,8 +43,12 @@ class draw_neon_renderer : public board_renderer {
 
   bool pencil_tool() const;
 
+ protected:
+  const char* board_name() const override { return "neon"; }
+  void board_step() override;
+  void board_draw() override;
+
  private:
-  void step_guarded();
   void add_segment_points(uint32_t colour);
   void free_canvas();
 };

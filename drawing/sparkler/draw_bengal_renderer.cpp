@@ -1,7 +1,6 @@
 #include "drawing/sparkler/draw_bengal_renderer.h"
 
 #include <cmath>
-#include <exception>
 #include <string>
 
 #include "audio/sound_manager.h"
@@ -42,10 +41,6 @@ SoundManager* sounds() {
   return global.sound_manager.get();
 }
 
-void leave_on_error(const char* where, const std::exception& e) {
-  eng::log_line(std::string("exception in draw bengal renderer ") + where + ": " + e.what());
-  game::world().go_to("main");
-}
 }  // namespace
 
 void draw_bengal_renderer::on_create() {
@@ -93,19 +88,8 @@ void draw_bengal_renderer::on_press_anywhere() {
   if (auto* c = bengal_ctrl()) c->prompt_active = false;
 }
 
-void draw_bengal_renderer::on_step() {
-  try {
-    step_guarded();
-  } catch (const std::exception& e) {
-    leave_on_error("step", e);
-  }
-}
-
-void draw_bengal_renderer::step_guarded() {
-  prev_mouse_x = cur_mouse_x;
-  prev_mouse_y = cur_mouse_y;
-  cur_mouse_x = mt_mouse_x;
-  cur_mouse_y = mt_mouse_y;
+void draw_bengal_renderer::board_step() {
+  follow_finger();
   if (drawing) {
     if (layout.in_board(cur_mouse_x, cur_mouse_y)) {
       const bool had_previous = prev_mouse_x != -1 && prev_mouse_y != -1;
@@ -205,8 +189,7 @@ void draw_bengal_renderer::end_stroke() {
     is_moved = true;
   }
   drawing = false;
-  mt_mouse_x = mt_mouse_y = -1;
-  cur_mouse_x = cur_mouse_y = prev_mouse_x = prev_mouse_y = -1;
+  forget_finger();
   rearm_prompt_when_quiet();
 }
 
@@ -242,39 +225,35 @@ void draw_bengal_renderer::on_timer(int n) {
   }
 }
 
-void draw_bengal_renderer::on_draw() {
-  try {
-    auto* b = batcher();
-    if (!b) return;
-    const auto l = static_cast<float>(layout.plate_up_x - layout.up_w / 2),
-               r = static_cast<float>(layout.plate_down_x + layout.down_w / 2);
-    const auto t = static_cast<float>(layout.plate_up_y), bottom = static_cast<float>(layout.plate_down_y);
-    const gfx::RectF clip{l, t, r - l, bottom - t};
-    b->set_clip(clip);
-    b->fill_rect(clip, gfx::Color::from_int(board_colour()));
-    gfx::SpriteStyle dab{.xscale = kCoreScale, .yscale = kCoreScale};
-    for (const auto& fuse : lines_list) {
-      dab.tint = gfx::Color::from_int(fuse.color);
-      for (const auto& p : fuse.line)
-        b->draw_image(sprite_brush.picture, 0, static_cast<float>(p.xpos), static_cast<float>(p.ypos), dab);
-    }
-    if (drawing) {
-      auto* c = bengal_ctrl();
-      dab.tint = gfx::Color::from_int(c ? c->active_bengal_color : 0xFFFFFF);
-      for (const auto& p : cur_line)
-        b->draw_image(sprite_brush.picture, 0, static_cast<float>(p.xpos), static_cast<float>(p.ypos), dab);
-    }
-    for (const auto& f : firework_list) {
-      b->draw_image(f.sprite.picture, 0, static_cast<float>(f.xpos), static_cast<float>(f.ypos),
-                    {.xscale = static_cast<float>(f.scale),
-                     .yscale = static_cast<float>(f.scale),
-                     .alpha = static_cast<float>(f.alpha)});
-    }
-    if (const auto* shapes = game::engine().particle_shapes()) sparks_.draw(*b, *shapes);
-    b->clear_clip();
-  } catch (const std::exception& e) {
-    leave_on_error("draw", e);
+void draw_bengal_renderer::board_draw() {
+  auto* b = batcher();
+  if (!b) return;
+  const auto l = static_cast<float>(layout.plate_up_x - layout.up_w / 2),
+             r = static_cast<float>(layout.plate_down_x + layout.down_w / 2);
+  const auto t = static_cast<float>(layout.plate_up_y), bottom = static_cast<float>(layout.plate_down_y);
+  const gfx::RectF clip{l, t, r - l, bottom - t};
+  b->set_clip(clip);
+  b->fill_rect(clip, gfx::Color::from_int(board_colour()));
+  gfx::SpriteStyle dab{.xscale = kCoreScale, .yscale = kCoreScale};
+  for (const auto& fuse : lines_list) {
+    dab.tint = gfx::Color::from_int(fuse.color);
+    for (const auto& p : fuse.line)
+      b->draw_image(sprite_brush.picture, 0, static_cast<float>(p.xpos), static_cast<float>(p.ypos), dab);
   }
+  if (drawing) {
+    auto* c = bengal_ctrl();
+    dab.tint = gfx::Color::from_int(c ? c->active_bengal_color : 0xFFFFFF);
+    for (const auto& p : cur_line)
+      b->draw_image(sprite_brush.picture, 0, static_cast<float>(p.xpos), static_cast<float>(p.ypos), dab);
+  }
+  for (const auto& f : firework_list) {
+    b->draw_image(f.sprite.picture, 0, static_cast<float>(f.xpos), static_cast<float>(f.ypos),
+                  {.xscale = static_cast<float>(f.scale),
+                   .yscale = static_cast<float>(f.scale),
+                   .alpha = static_cast<float>(f.alpha)});
+  }
+  if (const auto* shapes = game::engine().particle_shapes()) sparks_.draw(*b, *shapes);
+  b->clear_clip();
 }
 
 void draw_bengal_renderer::on_scene_end() {

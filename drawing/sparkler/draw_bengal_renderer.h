@@ -30,23 +30,18 @@ class draw_bengal_renderer : public board_renderer {
   static constexpr int bengal_speed = 7;
 
   bool is_moved = false;
-  double cur_mouse_x = -1, cur_mouse_y = -1, prev_mouse_x = -1, prev_mouse_y = -1;
   std::vector<FusePoint> cur_line;
   std::vector<Fuse> lines_list;
   std::vector<eng::audio::Voice> fuse_snd_list;
   std::vector<Firework> firework_list;
   std::vector<eng::Art> firework_sprites;
   eng::Art sprite_brush;
-  BoardVoices voices;
-  BoardLayout layout;
 
   void setup(const BoardLayout& board);
 
   void on_create() override;
   void on_press_anywhere() override;
   void on_release_anywhere() override { end_stroke(); }
-  void on_step() override;
-  void on_draw() override;
   void on_user_event(int n) override;
   void on_timer(int n) override;
   void on_scene_end() override;
@@ -55,8 +50,12 @@ class draw_bengal_renderer : public board_renderer {
   // The cloud's rain: every waiting fuse is washed away before it bursts.
   void wash();
 
+ protected:
+  const char* board_name() const override { return "bengal"; }
+  void board_step() override;
+  void board_draw() override;
+
  private:
-  void step_guarded();
   void burn();
   void animate_fireworks();
   void add_firework(double x, double y);
