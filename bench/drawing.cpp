@@ -126,6 +126,7 @@ BENCHMARK(BM_NeonLiveStroke)
 // Sixty seconds of scribbling without lifting, 20 px a frame: the live stroke stays bounded.
 void BM_NeonLongHold(benchmark::State& state) {
   double worst = 0, sum = 0, flush_s = 0, finish_s = 0, over = 0;
+  double commit_worst = 0, other_worst = 0, other_over = 0;
   long frames = 0;
   for (auto _ : state) {
     Board board("draw_neon");
@@ -140,19 +141,29 @@ void BM_NeonLongHold(benchmark::State& state) {
         in.touch_move(0, {x, y});
       }
     };
+    auto* rr = board.engine->world().first<draw_neon_renderer>();
     for (int i = 0; i < 3600; ++i) {
+      const size_t marks_before = rr->saved_sprite->marks();
       const double t = board.frame(flush_s, finish_s);
+      if (rr->saved_sprite->marks() != marks_before) {
+        commit_worst = std::max(commit_worst, t);
+      } else {
+        other_worst = std::max(other_worst, t);
+        other_over += t > 1e-3 ? 1 : 0;
+      }
       worst = std::max(worst, t);
       over += t > 1e-3 ? 1 : 0;
       sum += t;
       ++frames;
     }
     state.SetIterationTime(sum / static_cast<double>(frames));
-    auto* rr = board.engine->world().first<draw_neon_renderer>();
     state.counters["marks"] = static_cast<double>(rr->saved_sprite->marks());
   }
   state.counters["worst_ms"] = worst * 1e3;
   state.counters["frames_over_1ms"] = over;
+  state.counters["commit_worst_ms"] = commit_worst * 1e3;
+  state.counters["other_worst_ms"] = other_worst * 1e3;
+  state.counters["other_over_1ms"] = other_over;
   report(state, flush_s, finish_s, frames);
 }
 BENCHMARK(BM_NeonLongHold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "drawing/neon/draw_neon_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -87,7 +88,7 @@ void draw_neon_renderer::board_step() {
       ++rainbow_counter;
     }
     add_segment_points(colour);
-    if (cur_line.size() >= kLiveLimit) process_draw_pencil();
+    if (cur_line.size() >= kLiveLimit) process_draw_pencil(kLiveChunk);
   } else {
     process_draw_figure();
   }
@@ -108,9 +109,10 @@ void draw_neon_renderer::add_segment_points(uint32_t colour) {
     cur_line.push_back({prev_mouse_x + dx * d / len, prev_mouse_y + dy * d / len, colour});
 }
 
-void draw_neon_renderer::process_draw_pencil() {
+void draw_neon_renderer::process_draw_pencil(size_t count) {
   if (cur_line.empty() || !saved_sprite) return;
-  auto points = std::make_shared<const std::vector<StrokePoint>>(cur_line);
+  const auto end = cur_line.begin() + static_cast<long>(std::min(count, cur_line.size()));
+  auto points = std::make_shared<const std::vector<StrokePoint>>(cur_line.begin(), end);
   const gfx::ImageId brush = sprite_brush.picture;
   const auto dy = static_cast<float>(canvas_yoffset);
   const bool in = saved_sprite->add(
@@ -119,7 +121,7 @@ void draw_neon_renderer::process_draw_pencil() {
     eng::log_line("exception in draw neon renderer step: no canvas for the drawing; the stroke stays live");
     return;
   }
-  cur_line.clear();
+  cur_line.erase(cur_line.begin(), end);
 }
 
 void draw_neon_renderer::process_draw_figure() {

@@ -1,6 +1,7 @@
 #pragma once
 // The neon board itself: the finger's glowing line while it is drawn, the committed drawing on one
 // canvas, figure stamps along the finger's path, the wash, and the spoken tutorial of the visit.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,8 +13,10 @@
 class draw_neon_renderer : public board_renderer {
  public:
   // A live stroke this long goes into the canvas while the finger stays down, so a long scribble
-  // never costs more per frame than this many dabs.
+  // never costs more per frame than this many dabs. Its oldest third goes at a time, so no single
+  // frame carries the whole commit.
   static constexpr size_t kLiveLimit = 1500;
+  static constexpr size_t kLiveChunk = kLiveLimit / 3;
 
   double prev_figure_x = -1, prev_figure_y = -1;
   std::vector<StrokePoint> cur_line;
@@ -36,8 +39,9 @@ class draw_neon_renderer : public board_renderer {
 
   // The release: the voices that follow a finished stroke, its commit, and silence.
   void end_stroke();
-  // Commits the live stroke into the canvas; a stroke that cannot go in stays live.
-  void process_draw_pencil();
+  // Commits the live stroke (or its first `count` points) into the canvas; points that cannot go in
+  // stay live.
+  void process_draw_pencil(size_t count = SIZE_MAX);
   // Stamps the selected figure along the finger's last movement.
   void process_draw_figure();
 
