@@ -116,7 +116,8 @@ void draw_neon_renderer::process_draw_pencil(size_t count) {
   const gfx::ImageId brush = sprite_brush.picture;
   const auto dy = static_cast<float>(canvas_yoffset);
   const bool in = saved_sprite->add(
-      [points, brush, dy](gfx::Batcher& b) { draw_glow(b, brush, *points, dy, gfx::kBlack); });
+      [points, brush, dy](gfx::Batcher& b) { draw_glow(b, brush, *points, dy, gfx::kBlack); },
+      points->size());
   if (!in) {
     eng::log_line("exception in draw neon renderer step: no canvas for the drawing; the stroke stays live");
     return;
@@ -153,9 +154,12 @@ void draw_neon_renderer::process_draw_figure() {
   if (stamps.empty()) return;
 
   const auto dy = static_cast<float>(canvas_yoffset);
-  const bool in = saved_sprite->add([stamps, index, art, dy](gfx::Batcher& b) {
-    for (auto [x, y] : stamps) stamp_figure(b, index, art, static_cast<float>(x), static_cast<float>(y) - dy);
-  });
+  const bool in = saved_sprite->add(
+      [stamps, index, art, dy](gfx::Batcher& b) {
+        for (auto [x, y] : stamps)
+          stamp_figure(b, index, art, static_cast<float>(x), static_cast<float>(y) - dy);
+      },
+      stamps.size() * 20);
   if (!in) eng::log_line("exception in draw neon renderer step: no canvas for the figures");
   for (size_t i = 0; i < stamps.size(); ++i) {
     if (global.sound_manager)

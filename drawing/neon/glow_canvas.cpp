@@ -77,24 +77,41 @@ bool GlowCanvas::ensure() {
 void GlowCanvas::redraw() {
   IntoCanvas into(batcher_, canvas_);
   batcher_.clear(gfx::kBlack);
+  if (!base_.rgba.empty()) {
+    auto& images = batcher_.images();
+    const gfx::ImageId copy = images.from_pixels(base_);
+    batcher_.set_blend(gfx::Blend::Replace);
+    batcher_.draw_image(copy, 0, 0, 0);
+    batcher_.set_blend(gfx::Blend::Normal);
+    batcher_.flush();
+    images.remove(copy);
+  }
   for (auto& mark : marks_) {
     mark(batcher_);
     batcher_.set_blend(gfx::Blend::Normal);
   }
 }
 
-bool GlowCanvas::add(Mark mark) {
+bool GlowCanvas::add(Mark mark, size_t weight) {
   if (!ensure()) return false;
   {
     IntoCanvas into(batcher_, canvas_);
     mark(batcher_);
   }
   marks_.push_back(std::move(mark));
+  weight_ += weight;
+  if (weight_ >= kMarksWeight) {
+    base_ = batcher_.read_canvas(canvas_);
+    marks_.clear();
+    weight_ = 0;
+  }
   return true;
 }
 
 void GlowCanvas::clear() {
   marks_.clear();
+  weight_ = 0;
+  base_ = {};
   if (canvas_.is_none() || !batcher_.canvas_exists(canvas_)) {
     ensure();
     return;
@@ -113,6 +130,8 @@ void GlowCanvas::draw(float x, float y) {
 
 void GlowCanvas::release() {
   marks_.clear();
+  weight_ = 0;
+  base_ = {};
   if (!canvas_.is_none()) batcher_.free_canvas(canvas_);
   canvas_ = gfx::CanvasId::none();
 }

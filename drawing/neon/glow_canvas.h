@@ -36,8 +36,9 @@ class GlowCanvas {
   GlowCanvas& operator=(const GlowCanvas&) = delete;
 
   // Draws a mark (canvas pixels) into the drawing. False when no canvas can be had: the mark is not
-  // kept, and the caller keeps whatever it would have drawn.
-  bool add(Mark mark);
+  // kept, and the caller keeps whatever it would have drawn. weight: roughly how much the mark holds
+  // (its points), so that a long visit's memory of marks stays bounded.
+  bool add(Mark mark, size_t weight = 1);
   // Opaque black again, every mark forgotten.
   void clear();
   // The drawing at (x, y), its top-left corner, with screen blending: black adds no light.
@@ -62,6 +63,10 @@ class GlowCanvas {
   int width_, height_;
   Maker make_;
   eng::gfx::CanvasId canvas_;
-  // Every mark since the last clear, to draw the canvas again after a loss.
+  // Every mark since the last clear (or since the copy below), to draw the canvas again after a loss.
   std::vector<Mark> marks_;
+  size_t weight_ = 0;
+  // Once the marks weigh this much they give way to a copy of the canvas's pixels.
+  static constexpr size_t kMarksWeight = 100000;
+  eng::gfx::Pixels base_;
 };

@@ -77,6 +77,24 @@ TEST_F(GlowCanvasTest, TheDrawingComesBackAfterALostContext) {
   EXPECT_LE(worst, 1);
 }
 
+TEST_F(GlowCanvasTest, HeavyMarksGiveWayToACopyThatAlsoComesBackAfterALoss) {
+  GlowCanvas canvas(*batcher, 64, 48);
+  ASSERT_TRUE(canvas.add(stroke({{10, 10, rgb(106, 255, 66)}}), 60000));
+  ASSERT_TRUE(canvas.add(stroke({{40, 30, rgb(255, 0, 252)}}), 60000));
+  EXPECT_EQ(canvas.marks(), 0u) << "the marks became a copy of the pixels";
+  ASSERT_TRUE(canvas.add(stroke({{30, 10, rgb(0, 255, 247)}})));
+  const gfx::Pixels before = canvas.pixels();
+  ASSERT_TRUE(display->recreate_context());
+  ASSERT_TRUE(canvas.ready());
+  const gfx::Pixels after = canvas.pixels();
+  ASSERT_EQ(after.rgba.size(), before.rgba.size());
+  int worst = 0;
+  for (size_t i = 0; i < after.rgba.size(); ++i)
+    worst = std::max(worst, std::abs(after.rgba[i] - before.rgba[i]));
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(after.at(40, 30)[0], 240) << "a mark from before the copy";
+}
+
 TEST_F(GlowCanvasTest, WithoutACanvasAMarkIsRefusedUntilOneCanBeMade) {
   bool fail = true;
   GlowCanvas canvas(*batcher, 64, 48, [&](int w, int h) {
