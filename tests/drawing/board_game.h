@@ -11,9 +11,11 @@
 
 class BoardGame : public LiveGame {
  public:
-  // Boots the phone and goes to `scene`; returns the board's first frame as the records count it.
-  long enter(const std::string& scene) {
+  // Boots the phone (on a display of w x h pixels) and goes to `scene`; returns the board's first frame
+  // as the records count it.
+  long enter(const std::string& scene, int w = 576, int h = 1024) {
     boot(1);
+    if (w != 576 || h != 1024) engine->resize_display(w, h);
     frames(5);
     engine->world().go_to(scene);
     while (engine->world().scene_name() != scene && frame() < 100) engine->run_frame();

@@ -194,6 +194,38 @@ TEST_F(NeonBoard, WhatAStrokeGathersFromTheFinger) {
   up(f + 13, 0);
 }
 
+TEST_F(NeonBoard, OtherDisplayShapesKeepTheBoardInTheViewAndItsMarginsQuiet) {
+  for (auto [w, h] : {std::pair{768, 1024}, {1080, 2340}, {1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    actions.clear();
+    enter("draw_neon", w, h);
+    auto* rr = first<draw_neon_renderer>();
+    ASSERT_TRUE(rr);
+    const auto& l = rr->layout;
+    EXPECT_DOUBLE_EQ(l.plate_up_x, global.view_delta_w + global.view_width / 2);
+    EXPECT_NEAR(l.plate_down_y + l.down_h / 2, global.view_delta_h + global.view_height, 1e-9);
+    EXPECT_GT(l.board_b, l.board_t + 300);
+    EXPECT_EQ(rr->saved_sprite->height(), static_cast<int>(global.view_height));
+    const double mid = (l.board_t + l.board_b) / 2;
+    const long f = frame() + 2;
+    if (global.view_delta_w < -10) {
+      // A wide display shows margins beside the board: a press there draws nothing.
+      drag(f, global.view_delta_w + 20, mid, global.view_delta_w + 30, mid + 40, 2);
+      run_to(f + 2);
+      EXPECT_TRUE(rr->cur_line.empty());
+      EXPECT_FALSE(rr->drawing);
+    }
+    run_to(f + 5);
+    const long g = frame();
+    drag(g, 200, mid, 300, mid, 2);
+    run_to(g + 2);
+    EXPECT_FALSE(rr->cur_line.empty()) << "the middle of the board draws";
+    run_to(g + 6);
+    game.reset();
+    engine.reset();
+  }
+}
+
 TEST_F(NeonBoard, FiguresAreStampedOneWidthApartAlongTheFinger) {
   start();
   const long f = quiet();
