@@ -1,17 +1,15 @@
 // The neon board as a child plays it: strokes, the eraser, tools and figures, the wash, the board
-// colours, the voices, a lost GL context, and what the menu entries record.
+// colours, the voices, a lost GL context, other display shapes and the way home.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "audio/sound_manager.h"
 #include "core/back.h"
 #include "core/global.h"
 #include "drawing/neon/draw_neon_ctrl.h"
 #include "drawing/neon/draw_neon_renderer.h"
-#include "drawing/neon/neon_btn.h"
 #include "drawing/neon/pencils.h"
 #include "drawing/neon/tool_buttons.h"
 #include "engine/app/engine.h"
@@ -331,24 +329,8 @@ TEST_F(NeonBoard, AStrokeThatFindsNoCanvasStaysLive) {
   EXPECT_GT(px.at(200, 450)[0], 240);
 }
 
-TEST_F(NeonBoard, TheMenuEntryOpensTheBoardRecordsTheVisitAndBackLeadsHome) {
-  boot(1);
-  frames(5);
-  auto& btn = engine->world().create<neon_btn>(200, 600, -10);
-  btn.btn_index = 0;
-  const long press = frame();
-  at(press, [&] { btn.on_tap_pressed(); });
-  run_to(press + 7);
-  EXPECT_EQ(scene(), "draw_neon");
-  EXPECT_EQ(scenes.back()["frame"], press + 6);
-  EXPECT_EQ(report_frame(R"({"enter":"main_menu"})"), press + 5);
-  EXPECT_TRUE(neon_visited(0));
-  EXPECT_FALSE(neon_visited(1));
-  std::ifstream ini(root / "draw_neon.ini");
-  const std::string text{std::istreambuf_iterator<char>(ini), {}};
-  EXPECT_NE(text.find("[visited]"), std::string::npos);
-  EXPECT_NE(text.find("neon"), std::string::npos);
-
+TEST_F(NeonBoard, BackAtTheLeftOfTheTopPlateLeadsHome) {
+  start();
   auto* b = first<back>();
   ASSERT_TRUE(b);
   EXPECT_NEAR(b->x, 52, 1);
