@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "core/platform.h"
 #include "core/seams.h"
+#include "core/skeleton_play.h"
 #include "core/startup.h"
 #include "core/touch.h"
 #include "core/view.h"
@@ -130,6 +131,7 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
   engine.add_hook(eng::Phase::before_begin_step, [] {
     if (auto* poller = multy::current()) poller->poll();
   });
+  engine.add_hook(eng::Phase::after_end_step, [] { deliver_missing_animation_ends(); });
   engine.set_state_dumper([] { return global_json(global); });
   // The game can end itself (closing after the skin notice): the run stops after this frame, with
   // every output written.
