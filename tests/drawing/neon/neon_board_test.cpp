@@ -8,12 +8,14 @@
 #include "audio/sound_manager.h"
 #include "core/back.h"
 #include "core/global.h"
+#include "drawing/neon/board_buttons.h"
 #include "drawing/neon/draw_neon_ctrl.h"
 #include "drawing/neon/draw_neon_renderer.h"
 #include "drawing/neon/pencils.h"
 #include "drawing/neon/tool_buttons.h"
 #include "engine/app/engine.h"
 #include "engine/gfx/display.h"
+#include "games/quartet/quartet_help.h"
 #include "tests/drawing/board_game.h"
 
 namespace {
@@ -120,9 +122,17 @@ TEST_F(NeonBoard, TheVoicesTeachTheCloudThenTheStarThenCheerAtMostEveryFiveSecon
   const long lift = drag(f, 100, 450, 200, 450, 3);
   run_to(lift + 1);
   EXPECT_EQ(plays_of(effect("nd_tutorial_3")), std::vector<long>{lift});
+  auto* hand = first<quartet_help>();
+  ASSERT_TRUE(hand) << "a hand points at the cloud";
+  EXPECT_DOUBLE_EQ(hand->x, kCloudX);
+  EXPECT_DOUBLE_EQ(hand->y, kTopY);
   // Five seconds after the latest press, with the board quiet, the star's turn.
   run_to(f + 300 + 1);
   EXPECT_EQ(plays_of(effect("nd_tutorial_4")), std::vector<long>{f + 300});
+  hand = first<quartet_help>();
+  ASSERT_TRUE(hand) << "and then at the star, from the other side";
+  EXPECT_DOUBLE_EQ(hand->x, first<draw_neon_star_bt>()->x);
+  EXPECT_LT(hand->image_xscale, 0);
 
   f = quiet();
   long a = drag(f, 100, 500, 200, 500, 3);
