@@ -319,9 +319,12 @@ TEST_F(NeonBoard, TheDrawingComesBackAfterALostContext) {
   drag(f, 100, 450, 476, 600, 4);
   tap(f + 10, kFigureToolX, kToolY);
   drag(f + 20, 100, 300, 480, 300, 1);
-  const auto before = shot_at(f + 30);
+  // The cloud's pointing hand moves from frame to frame: look once it has gone.
+  run_to(f + 30);
+  while (first<quartet_help>() && frame() < f + 400) engine->run_frame();
+  const auto before = shot_at(frame());
   ASSERT_TRUE(engine->display()->recreate_context());
-  const auto after = shot_at(f + 31);
+  const auto after = shot_at(frame());
   int worst = 0;
   for (size_t i = 0; i < after.rgba.size(); ++i)
     worst = std::max(worst, std::abs(after.rgba[i] - before.rgba[i]));
