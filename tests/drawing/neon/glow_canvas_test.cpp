@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drawing/neon/board.h"
+#include "tests/drawing/pixels.h"
 #include "tests/engine/gfx/gfx_fixture.h"
 
 namespace {
@@ -70,11 +71,7 @@ TEST_F(GlowCanvasTest, TheDrawingComesBackAfterALostContext) {
   EXPECT_FALSE(batcher->canvas_exists(canvas.canvas()));
   ASSERT_TRUE(canvas.ready());
   const gfx::Pixels after = canvas.pixels();
-  ASSERT_EQ(after.rgba.size(), before.rgba.size());
-  int worst = 0;
-  for (size_t i = 0; i < after.rgba.size(); ++i)
-    worst = std::max(worst, std::abs(after.rgba[i] - before.rgba[i]));
-  EXPECT_LE(worst, 1);
+  EXPECT_LE(max_difference(after, before), 1);
 }
 
 TEST_F(GlowCanvasTest, HeavyMarksGiveWayToACopyThatAlsoComesBackAfterALoss) {
@@ -87,11 +84,7 @@ TEST_F(GlowCanvasTest, HeavyMarksGiveWayToACopyThatAlsoComesBackAfterALoss) {
   ASSERT_TRUE(display->recreate_context());
   ASSERT_TRUE(canvas.ready());
   const gfx::Pixels after = canvas.pixels();
-  ASSERT_EQ(after.rgba.size(), before.rgba.size());
-  int worst = 0;
-  for (size_t i = 0; i < after.rgba.size(); ++i)
-    worst = std::max(worst, std::abs(after.rgba[i] - before.rgba[i]));
-  EXPECT_LE(worst, 1);
+  EXPECT_LE(max_difference(after, before), 1);
   EXPECT_GT(after.at(40, 30)[0], 240) << "a mark from before the copy";
 }
 

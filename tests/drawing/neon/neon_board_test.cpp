@@ -17,6 +17,7 @@
 #include "engine/gfx/display.h"
 #include "games/quartet/quartet_help.h"
 #include "tests/drawing/board_game.h"
+#include "tests/drawing/pixels.h"
 
 namespace {
 
@@ -325,10 +326,7 @@ TEST_F(NeonBoard, TheDrawingComesBackAfterALostContext) {
   const auto before = shot_at(frame());
   ASSERT_TRUE(engine->display()->recreate_context());
   const auto after = shot_at(frame());
-  int worst = 0;
-  for (size_t i = 0; i < after.rgba.size(); ++i)
-    worst = std::max(worst, std::abs(after.rgba[i] - before.rgba[i]));
-  EXPECT_LE(worst, 2);
+  EXPECT_LE(max_difference(after, before), 2);
 }
 
 TEST_F(NeonBoard, AStrokeThatFindsNoCanvasStaysLive) {
