@@ -37,8 +37,14 @@ double drawn_origin_x(const eng::Entity& e) {
 }
 }  // namespace
 
+// The drawers rest at the phone's own edges, which on a portrait phone are the window's edges too;
+// on a wider window they stay with the phone instead of drifting out to the window's sides.
 double panel::edge() const {
-  return global.view_delta_w;
+  return std::max(global.view_delta_w, 0.0);
+}
+
+void panel::on_draw() {
+  draw_within_design_columns(*this);
 }
 
 double panel::left_edge() const {
@@ -122,7 +128,7 @@ void panel::on_step() {
 }
 
 double panel_right::edge() const {
-  return global.view_delta_w + global.view_width;
+  return std::min(global.view_delta_w + global.view_width, world().scene_width());
 }
 
 void panel_right::on_create() {

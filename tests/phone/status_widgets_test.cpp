@@ -11,7 +11,7 @@
 using StatusBar = LiveGame;
 
 namespace {
-constexpr double kBatX = 515, kClockX = 85, kBarY = 72;
+constexpr double kBatX = 495, kClockX = 115, kBarY = 72;
 // The side panels are back at rest by this frame of a run (as the runner tests wait for).
 constexpr long kPanelsAtRest = 330;
 
