@@ -5,6 +5,10 @@
 
 DINDOLO_KIND(file_player, "file_player");
 
+file_player::~file_player() {
+  if (game::has_audio()) game::audio().unload(stream);
+}
+
 void file_player::on_step() {
   auto& audio = game::audio();
   if (audio.is_playing(stream)) return;

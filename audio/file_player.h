@@ -13,6 +13,8 @@ class file_player : public eng::Entity {
   bool loop = false;
   double vol = 1;
 
+  // The player owns its sound: it goes with the player, destroyed or removed with its scene.
+  ~file_player() override;
   void on_step() override;
   void on_destroy() override;
 };

@@ -13,9 +13,11 @@
 #include "core/seams.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
+#include "engine/app/skeleton_art.h"
 #include "engine/gfx/batcher.h"
 #include "engine/gfx/image.h"
 #include "engine/io/log.h"
+#include "engine/io/records.h"
 
 DINDOLO_KIND(clean_resource_entity, "clean_resource");
 
@@ -55,7 +57,10 @@ eng::Art load_picture(eng::gfx::ImageStore& store, const std::string& name, cons
     if (!where) break;
     if (may_wait) std::this_thread::sleep_for(kRetryWait);
   }
-  if (!game::files::exists(path)) eng::log_line("Error loading sprite: " + path);
+  if (!game::files::exists(path)) {
+    eng::log_line("Error loading sprite: " + path);
+    eng::records::asset_miss("image", path);  // a file that failed to decode is recorded by the store
+  }
   return eng::Art::image(store.fallback());
 }
 }  // namespace
@@ -77,6 +82,17 @@ eng::Art registered_sprite(const std::string& name) {
 eng::Art builtin_sprite(const std::string& name) {
   auto* store = images();
   return store ? eng::Art::image(store->resource(name)) : eng::Art::none();
+}
+
+eng::Art builtin_skeleton(const std::string& name) {
+  // Kept apart from the registry: clean_resource frees what scenes loaded, never the built-ins.
+  static std::map<std::string, eng::Art> builtins;
+  auto it = builtins.find(name);
+  if (it != builtins.end() && art_exists(it->second)) return it->second;
+  eng::Art art =
+      seams().load_skeleton ? seams().load_skeleton(name, "sprites/" + name + ".json") : eng::Art::none();
+  builtins[name] = art;
+  return art;
 }
 
 namespace {
@@ -138,6 +154,7 @@ eng::Art asset_add_includes(const std::string& file, std::optional<double> xorig
     std::string path = std::string("asets/") + folder + "/" + file;
     if (game::files::exists(path)) return load_sprite(file, path, false, 1, xorigin, yorigin);
   }
+  eng::records::asset_miss("image", file);
   return builtin_sprite("spr_close_");
 }
 
@@ -176,6 +193,11 @@ ArtSize art_size(const eng::Entity& e) {
 }
 
 std::optional<ArtBox> art_drawn_box(const eng::Entity& e) {
+  if (e.image.kind == eng::Art::Kind::skeleton) {
+    auto box = eng::skeleton_bounds(e);
+    if (!box) return std::nullopt;
+    return ArtBox{box->x, box->y, box->right(), box->bottom()};
+  }
   if (e.image.kind != eng::Art::Kind::image) return std::nullopt;
   auto* store = images();
   if (!store) return std::nullopt;

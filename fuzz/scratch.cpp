@@ -10,9 +10,23 @@
 namespace fuzz {
 namespace fs = std::filesystem;
 
+namespace {
+// The process's folder, removed when the process ends.
+struct Root {
+  // In memory where there is such a folder: the readers flush what they write, and a disk makes
+  // every input wait for it.
+  fs::path path = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+                  ("dindolo-fuzz-" + std::to_string(::getpid()));
+  ~Root() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+}  // namespace
+
 fs::path fresh_scratch(std::string_view harness) {
-  static const fs::path root = fs::temp_directory_path() / ("dindolo-fuzz-" + std::to_string(::getpid()));
-  const fs::path dir = root / harness;
+  static const Root root;
+  const fs::path dir = root.path / harness;
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);

@@ -88,7 +88,6 @@ bool rename_durably(const fs::path& from, const fs::path& to) {
 
 bool write_file(const fs::path& target, const void* data, size_t size) {
   std::error_code ec;
-  if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
   const fs::path tmp = temporary_beside(target);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -12,7 +12,7 @@ namespace eng::durable {
 std::filesystem::path temporary_beside(const std::filesystem::path& target, std::string_view tag = "tmp",
                                        bool hidden = false);
 
-// Writes the bytes atomically and durably; parent folders are made. False when any step fails, and
+// Writes the bytes atomically and durably into an existing folder. False when any step fails, and
 // then the temporary is gone and the target untouched.
 bool write_file(const std::filesystem::path& target, const void* data, size_t size);
 inline bool write_file(const std::filesystem::path& target, std::string_view bytes) {

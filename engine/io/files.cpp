@@ -108,6 +108,8 @@ std::optional<nlohmann::json> Files::read_json(std::string_view game_path) const
 std::optional<std::string> Files::read_whole(const fs::path& path) { return slurp(path); }
 
 bool Files::atomic_write(const fs::path& target, const void* data, size_t size) {
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
   return durable::write_file(target, data, size);
 }
 

@@ -32,7 +32,9 @@ bool valid_utf8(std::string_view s) {
 
 // Keys and section names must stay on one line and keep the file parseable.
 bool usable_name(std::string_view s) {
-  return !s.empty() && s.find_first_of("\n\r=[]") == std::string_view::npos && trim(s) == s;
+  // A name that starts with a byte-order mark would lose it when written at the top of the file.
+  return !s.empty() && s.find_first_of("\n\r=[]") == std::string_view::npos && trim(s) == s &&
+         s.substr(0, 3) != "\xEF\xBB\xBF";
 }
 
 }  // namespace

@@ -39,7 +39,11 @@ fs::path temporary_sibling(const fs::path& target, std::string_view tag) {
   return durable::temporary_beside(target, tag, true);
 }
 
-bool write_file_atomic(const fs::path& target, std::string_view text) { return durable::write_file(target, text); }
+bool write_file_atomic(const fs::path& target, std::string_view text) {
+  std::error_code ec;
+  if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
+  return durable::write_file(target, text);
+}
 
 std::optional<std::string> read_small_file(const fs::path& path, size_t max_bytes) {
   std::error_code ec;

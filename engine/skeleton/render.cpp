@@ -44,6 +44,9 @@ void SkeletonRenderer::collect() {
 }
 
 bool SkeletonRenderer::prepare(const std::shared_ptr<const SkeletonData>& data) {
+  // Renderers whose owner never collects (a game's own, for postcards) must not keep the pages of
+  // every skeleton they ever drew.
+  collect();
   if (!data || !data->drawable || !data->atlas) return false;
   auto found = pages_.find(data.get());
   if (found != pages_.end()) {

@@ -121,17 +121,22 @@ TEST_F(Playback_, FilePlayersLoopOrLeave) {
   EXPECT_FALSE(audio_play_file("nothing.ogg", false));
   auto once = audio_play_file("1.dat", false);
   EXPECT_TRUE(once);
+  const auto once_sound = game::audio().sound_of(once);
   audio_play_file("loop.ogg", true, false, 0.5);
   EXPECT_EQ(engine->world().count<file_player>(), 2);
   frames(30);
   EXPECT_EQ(engine->world().count<file_player>(), 1);
+  EXPECT_FALSE(game::audio().valid(once_sound)) << "a player's sound goes with it";
   EXPECT_GE(plays_of("loop.ogg"), 2);
   auto again = audio_play_file("loop.ogg", true, true);
   EXPECT_EQ(engine->world().count<file_player>(), 1);
   EXPECT_FLOAT_EQ(game::audio().gain(again), 1.0f);  // a restart plays at full gain until the next loop
+  const auto loop_sound = game::audio().sound_of(again);
   audio_stop_all2();
   EXPECT_EQ(engine->world().count<file_player>(), 0);
   EXPECT_FALSE(game::audio().is_playing(again));
+  frames(1);
+  EXPECT_FALSE(game::audio().valid(loop_sound));
 }
 
 TEST(PlaybackNames, HamsterGymActions) {

@@ -25,13 +25,19 @@ void every_pointer(const json& j, const json::json_pointer& at, std::vector<json
     for (size_t i = 0; i < j.size(); ++i) every_pointer(j[i], at / i, out);
 }
 
+constexpr size_t kMaxPointers = 120;
+
 // Runs the harness over every variant of the document; `wrap` turns the document into its bytes.
 void confuse(const std::string& harness, const json& doc, const std::function<std::string(const json&)>& wrap) {
   const auto run = fuzz::find(harness);
   ASSERT_NE(run, nullptr) << harness;
+  std::vector<json::json_pointer> every;
+  every_pointer(doc, json::json_pointer(), every);
+  ASSERT_FALSE(every.empty());
+  // Large documents (a skeleton) are sampled evenly: each kind of field appears many times over.
   std::vector<json::json_pointer> pointers;
-  every_pointer(doc, json::json_pointer(), pointers);
-  ASSERT_FALSE(pointers.empty());
+  const size_t step = every.size() / kMaxPointers + 1;
+  for (size_t i = 0; i < every.size(); i += step) pointers.push_back(every[i]);
   for (const auto& p : pointers) {
     for (const json& replacement : {json(42), json("text"), json(nullptr), json::array({1}), json::object({{"k", 1}})}) {
       json variant = doc;

@@ -206,6 +206,8 @@ TEST_F(FilesTest, StaleTemporariesOfDeadProcessesAreCleared) {
 
 TEST_F(FilesTest, DurableWritesLeaveNoTemporaryBehind) {
   const fs::path target = root / "save/deep/er/a.png";
+  EXPECT_FALSE(eng::durable::write_file(target, std::string_view("x"))) << "folders are the caller's to make";
+  fs::create_directories(target.parent_path());
   ASSERT_TRUE(eng::durable::write_file(target, std::string_view("first")));
   ASSERT_TRUE(eng::durable::write_file(target, std::string_view("second")));
   std::ifstream in(target);

@@ -103,3 +103,18 @@ TEST_F(SkeletonRender, BrokenPagesAreNotDrawn) {
     EXPECT_TRUE(log.contains(c.message));
   }
 }
+
+// A renderer that is never asked to collect still lets go of the pages of skeletons that are gone
+// once it prepares the next one: a postcard shown every few minutes must not pile up page images.
+TEST_F(SkeletonRender, PreparingFreesThePagesOfSkeletonsThatAreGone) {
+  SkeletonRenderer renderer(*batcher);
+  const size_t before = batcher->images().count();
+  for (int i = 0; i < 5; ++i) {
+    write("sq.atlas", "page.png\nsize: 4,4\nsq\nbounds: 0,0,4,4\n");
+    write("sq" + std::to_string(i) + ".json", kSquares);
+    auto data = load_skeleton((dir / ("sq" + std::to_string(i) + ".json")).string(), (dir / "sq.atlas").string());
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(renderer.prepare(data));
+    EXPECT_EQ(batcher->images().count(), before + 1) << "only the live skeleton's page";
+  }
+}
