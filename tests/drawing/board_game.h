@@ -4,32 +4,25 @@
 #include <filesystem>
 #include <string>
 
+#include "core/global.h"
 #include "engine/app/world.h"
 #include "engine/gfx/png.h"
 #include "engine/input/input.h"
-#include "tests/phone/live_game.h"
+#include "tests/support/live_game.h"
 
-class BoardGame : public LiveGame {
+class BoardGame : public LiveGameTest {
  public:
   // Boots the phone (on a display of w x h pixels) and goes to `scene`; returns the board's first frame
   // as the records count it.
   long enter(const std::string& scene, int w = 576, int h = 1024) {
-    boot(1);
+    boot_phone(1);
+    global.current_mod = "en";
     if (w != 576 || h != 1024) engine->resize_display(w, h);
     frames(5);
     engine->world().go_to(scene);
     while (engine->world().scene_name() != scene && frame() < 100) engine->run_frame();
     EXPECT_EQ(engine->world().scene_name(), scene);
     return scenes.back()["frame"].get<long>();
-  }
-  void down(long f, int device, double x, double y) {
-    at(f, [=, this] { engine->input().touch_down(device, {x, y}); });
-  }
-  void move(long f, int device, double x, double y) {
-    at(f, [=, this] { engine->input().touch_move(device, {x, y}); });
-  }
-  void up(long f, int device) {
-    at(f, [=, this] { engine->input().touch_up(device, std::nullopt); });
   }
   // A straight drag: down at f, one move per frame of `step` px, up the frame after the last move.
   long drag(long f, double x0, double y0, double x1, double y1, int moves, int device = 0) {

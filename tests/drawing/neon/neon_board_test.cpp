@@ -354,7 +354,7 @@ TEST_F(NeonBoard, BackAtTheLeftOfTheTopPlateLeadsHome) {
 }
 
 TEST_F(NeonBoard, TwentyVisitsLeaveNothingBehind) {
-  boot(1);
+  boot_phone(1);
   frames(5);
   size_t images_after_first = 0;
   eng::gfx::CanvasId last;
