@@ -5,8 +5,10 @@
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
 #include "engine/app/runner.h"
+#include "engine/io/log.h"
 
 int main(int argc, char** argv) {
+  eng::hold_log_until_sink();
   auto parsed = eng::parse_options(argc, argv);
   if (parsed.help) {
     std::fputs(eng::options_usage(), stdout);

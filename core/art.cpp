@@ -79,12 +79,24 @@ eng::Art builtin_sprite(const std::string& name) {
   return store ? eng::Art::image(store->resource(name)) : eng::Art::none();
 }
 
+namespace {
+void free_art(const eng::Art& art) {
+  if (art.kind == eng::Art::Kind::image) {
+    if (auto* store = images()) store->remove(art.picture);
+  } else if (art.kind == eng::Art::Kind::skeleton && seams().free_skeleton) {
+    seams().free_skeleton(art);
+  }
+}
+}  // namespace
+
 eng::Art load_sprite(const std::string& name, const std::string& path, bool force, int frames,
                      std::optional<double> xorigin, std::optional<double> yorigin) {
-  eng::Art art;
-  if (!force) {
-    auto it = registry.find(name);
-    if (it != registry.end() && art_exists(it->second)) art = it->second;
+  eng::Art art, replaced;
+  if (auto it = registry.find(name); it != registry.end() && art_exists(it->second)) {
+    if (force)
+      replaced = it->second;
+    else
+      art = it->second;
   }
   if (!art) {
     if (ends_with(path, ".json")) {
@@ -105,7 +117,15 @@ eng::Art load_sprite(const std::string& name, const std::string& path, bool forc
   }
   if (!art) return art;
   registry[name] = art;
-  global.loaded_sprites.push_back({name, art});
+  // A forced reload frees what it replaces, and a reuse is already queued: the queue holds each
+  // loaded art once, so turning the mode wheel all day costs no memory.
+  if (replaced && replaced != art) {
+    std::erase_if(global.loaded_sprites, [&](const LoadedSprite& l) { return l.image == replaced; });
+    free_art(replaced);
+  }
+  auto& queue = global.loaded_sprites;
+  if (std::none_of(queue.begin(), queue.end(), [&](const LoadedSprite& l) { return l.name == name && l.image == art; }))
+    queue.push_back({name, art});
   return art;
 }
 
@@ -130,17 +150,12 @@ std::string art_number(const eng::Art& art) {
 }  // namespace
 
 void clean_resource() {
-  auto* store = images();
   while (!global.loaded_sprites.empty()) {
     auto [name, art] = global.loaded_sprites.front();
     global.loaded_sprites.pop_front();
     eng::log_line("spr_name: " + name + ", number: " + art_number(art));
     registry[name] = eng::Art::none();
-    if (art.kind == eng::Art::Kind::image && store) {
-      store->remove(art.picture);
-    } else if (art.kind == eng::Art::Kind::skeleton && seams().free_skeleton) {
-      seams().free_skeleton(art);
-    }
+    free_art(art);
   }
 }
 

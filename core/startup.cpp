@@ -17,6 +17,7 @@
 #include "core/view.h"
 #include "engine/app/engine.h"
 #include "engine/gfx/font.h"
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 
 void skin_setup() {
@@ -51,12 +52,12 @@ void read_config() {
   global.config.reset();
   if (!game::files::exists("config.bin")) return;
   auto first = f_read_file("config.bin");
-  auto doc = nlohmann::json::parse(first, nullptr, false);
-  if (doc.is_discarded()) {
+  auto doc = eng::json_in::parse(first, "config.bin");
+  if (!doc) {
     eng::log_line("config.bin: the first line is not JSON");
     return;
   }
-  global.config = doc;
+  global.config = std::move(*doc);
 }
 
 void read_popit_flags() {

@@ -23,7 +23,15 @@ std::string kept_code(const std::string& file, const std::string& fallback) {
 }  // namespace
 
 void prev_setup::on_create() {
+  // A language taken in this run stays taken even when the save area could not keep it (read-only,
+  // or "lang_new.ini" is a folder): else the phone and the language screen would send the child to
+  // each other on every frame.
+  const std::string taken = global.current_mod;
   global.current_mod = kept_code("lang_new.ini", "xx");
+  if (global.current_mod == "xx" && lang::is_known(taken)) {
+    eng::log_line("lang_new.ini: the language \"" + taken + "\" could not be kept; it holds for this run");
+    global.current_mod = taken;
+  }
   game::ini::write_string("lang_new.ini", "main", "lang", global.current_mod);
   if (global.current_mod == "xx") {
     game::ini::write_real("new_unique_user.ini", "main", "unique", 1);

@@ -6,6 +6,7 @@
 
 #include "engine/app/skeleton_art.h"
 #include "engine/fx/particles.h"
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 
@@ -30,13 +31,19 @@ Engine::Engine(Options options)
       network_(options_.network) {
   world_.set_window_size(options_.display_w, options_.display_h);
   world_.set_layout_source([this](std::string_view name) -> std::optional<SceneLayout> {
+    // A layout in the save area wins, but one that cannot be read gives way to the shipped one.
     const std::string path = "scenes/" + std::string(name) + ".json";
-    auto doc = files_.read_json(path);
-    if (!doc) return std::nullopt;
-    std::string error;
-    auto layout = parse_layout(*doc, &error);
-    if (!layout) log_line("scene layout \"" + path + "\": " + error);
-    return layout;
+    for (const auto& where : {files_.save_path(path), files_.data_path(path)}) {
+      std::error_code ec;
+      if (!where || !std::filesystem::is_regular_file(*where, ec)) continue;
+      auto text = Files::read_whole(*where);
+      auto doc = text ? json_in::parse(*text, where->string()) : std::nullopt;
+      std::string error = text ? "not JSON" : "cannot be read";
+      if (doc)
+        if (auto layout = parse_layout(*doc, &error)) return layout;
+      log_line("scene layout \"" + where->string() + "\": " + error);
+    }
+    return std::nullopt;
   });
   // Every run starts from the same seed, as a fresh process would.
   const auto seed = random_.seed();
@@ -246,6 +253,7 @@ void Engine::run_frame() {
 
   world_.end_frame();
   run_hooks(Phase::frame_end);
+  world_.collect();
   clock_.advance_frame();
   world_.set_frame(world_.frame() + 1);
   ++frames_run_;

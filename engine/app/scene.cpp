@@ -42,10 +42,13 @@ std::optional<SceneLayout> parse_layout(const nlohmann::json& doc, std::string* 
     if (it->size() > kViewCount) return fail(error, "more than 8 views"), std::nullopt;
     for (const auto& v : *it) {
       View view;
-      view.visible = v.value("visible", true);
       if (!v.is_object() || !read_rect(v.value("camera", nlohmann::json()), view.camera) ||
           !read_rect(v.value("port", nlohmann::json()), view.port))
         return fail(error, "a view needs \"camera\" and \"port\" as [x, y, w, h]"), std::nullopt;
+      if (auto vis = v.find("visible"); vis != v.end()) {
+        if (!vis->is_boolean()) return fail(error, "a view's \"visible\" is not true or false"), std::nullopt;
+        view.visible = vis->get<bool>();
+      }
       layout.views.push_back(view);
     }
   }

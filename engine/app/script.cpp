@@ -1,8 +1,11 @@
 #include "engine/app/script.h"
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "engine/io/json_in.h"
 
 namespace eng {
 namespace {
@@ -52,6 +55,7 @@ std::optional<Script> Script::parse(std::string_view text, std::string* error) {
     ++number;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     try {
+      if (json_in::too_deep(line)) throw LineError{"nested too deep"};
       auto doc = nlohmann::json::parse(line, nullptr, false);
       if (doc.is_discarded()) throw LineError{"not valid JSON"};
       if (!doc.is_object()) throw LineError{"a line is a JSON object"};
@@ -133,8 +137,10 @@ std::optional<Script> Script::parse(std::string_view text, std::string* error) {
 }
 
 std::optional<Script> Script::load(const std::string& path, std::string* error) {
+  // A folder opens as an empty stream on Linux: it would pass for a script with no actions.
+  std::error_code ec;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!in || !std::filesystem::is_regular_file(path, ec)) {
     if (error) *error = "cannot read the script " + path;
     return std::nullopt;
   }

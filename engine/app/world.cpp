@@ -72,6 +72,10 @@ void World::for_all(const std::function<void(Entity&)>& fn) {
   }
 }
 
+void World::collect() {
+  if (walking_ == 0) sweep();
+}
+
 void World::sweep() {
   std::erase_if(entities_, [](const std::unique_ptr<Entity>& p) { return !p->alive_; });
 }
@@ -188,6 +192,7 @@ bool World::start(std::string_view scene) {
 }
 
 void World::end_frame() {
+  collect();
   if (!pending_) return;
   Pending pending = std::move(*pending_);
   pending_.reset();
@@ -210,20 +215,24 @@ void World::end_frame() {
 // ---- Frame phases ----------------------------------------------------------------------------------
 
 void World::run_async(const AsyncEvent& ev) {
+  PhaseWalk phase(*this);
   for_all([&](Entity& e) { e.on_async(ev); });
 }
 void World::run_begin_step() {
+  PhaseWalk phase(*this);
   for_all([](Entity& e) { e.on_begin_step(); });
 }
 void World::run_step() {
+  PhaseWalk phase(*this);
   for_all([](Entity& e) { e.on_step(); });
 }
 void World::run_end_step() {
+  PhaseWalk phase(*this);
   for_all([](Entity& e) { e.on_end_step(); });
 }
 
 void World::run_timers() {
-  Walk walk(*this);
+  PhaseWalk phase(*this);
   for (size_t i = 0, n = entities_.size(); i < n; ++i) {
     Entity* e = entities_[i].get();
     if (e->timers_running_ == 0) continue;
@@ -238,7 +247,7 @@ void World::run_timers() {
 }
 
 void World::run_animation(const std::function<int(const Entity&)>& frame_count) {
-  Walk walk(*this);
+  PhaseWalk phase(*this);
   for (size_t i = 0, n = entities_.size(); i < n; ++i) {
     Entity* e = entities_[i].get();
     if (!e->alive_ || e->image_speed == 0 || e->image.kind != Art::Kind::image) continue;
@@ -263,13 +272,13 @@ std::vector<Entity*> World::draw_order() {
 }
 
 void World::run_draw() {
-  Walk walk(*this);
+  PhaseWalk phase(*this);
   for (Entity* e : draw_order())
     if (e->alive_) e->on_draw();
 }
 
 void World::run_draw_overlay() {
-  Walk walk(*this);
+  PhaseWalk phase(*this);
   for (Entity* e : draw_order())
     if (e->alive_) e->on_draw_overlay();
 }

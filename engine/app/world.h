@@ -136,18 +136,29 @@ class World {
   void end_frame();
   // Runs fn for every live entity, in creation order.
   void for_all(const std::function<void(Entity&)>& fn);
+  // Frees the entities destroyed so far. Only the frame loop calls it, between phases, where no
+  // entity's callback is running; every run_* phase and end_frame also do it when they finish.
+  void collect();
   // Frees every entity without callbacks (shutdown, before the display goes).
   void clear() { entities_.clear(); }
 
   Engine* engine() const { return engine_; }
 
  private:
+  // Marks a stretch where entity code runs. Nothing is freed inside one, and a phase frees what was
+  // destroyed only once the outermost one is over.
   struct Walk {
     explicit Walk(World& w) : w(w) { ++w.walking_; }
-    ~Walk() {
-      if (--w.walking_ == 0) w.sweep();
-    }
+    ~Walk() { --w.walking_; }
     World& w;
+  };
+  // A frame phase: a walk that collects when it ends, unless it was entered from inside another.
+  struct PhaseWalk {
+    explicit PhaseWalk(World& w) : walk(w) {}
+    ~PhaseWalk() {
+      if (walk.w.walking_ == 1) walk.w.sweep();
+    }
+    Walk walk;
   };
   struct Pending {
     enum class Kind { scene, restart_app } kind;

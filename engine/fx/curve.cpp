@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 
 namespace eng::fx {
@@ -77,6 +78,7 @@ std::optional<CurveLibrary> CurveLibrary::parse(std::string_view text, std::stri
     if (error) *error = why;
     return std::nullopt;
   };
+  if (json_in::too_deep(text)) return fail("nested too deep");
   nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
   if (root.is_discarded()) return fail("not valid JSON");
   if (!root.is_object() || !root.contains("curves") || !root["curves"].is_array())

@@ -9,6 +9,8 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/io/durable.h"
+
 namespace eng::gfx {
 namespace {
 
@@ -97,19 +99,7 @@ std::vector<uint8_t> encode_png(const Pixels& pixels, std::string* error) {
 bool save_png(const std::string& path, const Pixels& pixels, std::string* error) {
   std::vector<uint8_t> bytes = encode_png(pixels, error);
   if (bytes.empty()) return false;
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(error, "cannot write " + temp);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return fail(error, "cannot write " + temp);
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return fail(error, "cannot rename to " + path);
-  }
+  if (!durable::write_file(path, bytes.data(), bytes.size())) return fail(error, "cannot write " + path);
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/io/durable.h"
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 
 namespace eng {
@@ -100,31 +102,13 @@ std::optional<std::vector<std::uint8_t>> Files::read_bytes(std::string_view game
 std::optional<nlohmann::json> Files::read_json(std::string_view game_path) const {
   auto text = read_text(game_path);
   if (!text) return std::nullopt;
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded()) {
-    log_line("read_json: \"" + std::string(game_path) + "\" is not valid JSON");
-    return std::nullopt;
-  }
-  return doc;
+  return json_in::parse(*text, "read_json: \"" + std::string(game_path) + "\"");
 }
 
+std::optional<std::string> Files::read_whole(const fs::path& path) { return slurp(path); }
+
 bool Files::atomic_write(const fs::path& target, const void* data, size_t size) {
-  static std::atomic<unsigned> counter{0};
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  const fs::path tmp = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) {
-    fs::rename(tmp, target, ec);
-    ok = !ec;
-  }
-  if (!ok) fs::remove(tmp, ec);
-  return ok;
+  return durable::write_file(target, data, size);
 }
 
 bool Files::write_text(std::string_view game_path, std::string_view text) const {

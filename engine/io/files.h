@@ -39,6 +39,8 @@ class Files {
   std::optional<std::vector<std::uint8_t>> read_bytes(std::string_view game_path) const;
   // nullopt for a missing file; bad JSON also gives nullopt and a debug-log line.
   std::optional<nlohmann::json> read_json(std::string_view game_path) const;
+  // The bytes of a file already located, nullopt when it cannot be read.
+  static std::optional<std::string> read_whole(const std::filesystem::path& path);
 
   // Atomic: the bytes go to a temporary file beside the target, which is then renamed over it.
   // Parent folders are made. False (and a log line) on a refused path or a failed write.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 
 #include "engine/io/log.h"
 
@@ -52,7 +53,8 @@ Ini Ini::parse(std::string_view text, bool* corrupt) {
   };
   if (corrupt) *corrupt = false;
   if (text.find('\0') != std::string_view::npos || !valid_utf8(text)) return bad();
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Editors that add a byte-order mark to a file that has one leave several.
+  while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string current;
   size_t start = 0;
   while (start < text.size()) {
@@ -160,6 +162,13 @@ std::vector<std::string> Ini::keys(std::string_view section) const {
 }
 
 IniFile::IniFile(const Files& files, std::string game_path) : files_(files), path_(std::move(game_path)) {
+  // Settings files hold a few lines; a huge one is damage, and reading it on every query would stall.
+  constexpr std::uintmax_t kMaxBytes = 1 << 20;
+  std::error_code ec;
+  if (auto where = files_.locate(path_); where && std::filesystem::file_size(*where, ec) > kMaxBytes && !ec) {
+    log_line("ini: \"" + path_ + "\" is larger than a settings file can be; reading defaults");
+    return;
+  }
   auto text = files_.read_text(path_);
   if (!text) return;
   bool corrupt = false;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/io/ini.h"
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 
 namespace eng {
@@ -55,26 +56,41 @@ Bytes tag_of(const Bytes& key, const std::uint8_t* body, size_t size) {
 
 ProtectedMap::ProtectedMap(const Files& files, Bytes key) : files_(files), key_(std::move(key)) {}
 
-Bytes ProtectedMap::store_key(const Files& files) {
-  IniFile ini(files, "device.ini");
-  std::string hex = ini.read_text("store", "key", "");
+namespace {
+constexpr const char* kKeyFile = "store.key";
+
+std::optional<Bytes> key_from_hex(std::string_view hex) {
+  while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r' || hex.back() == ' ')) hex.remove_suffix(1);
+  if (hex.size() != 64) return std::nullopt;
   Bytes key;
-  if (hex.size() == 64) {
-    key.reserve(32);
-    for (size_t i = 0; i < 64; i += 2) {
-      const int v = g_ascii_xdigit_value(hex[i]) * 16 + g_ascii_xdigit_value(hex[i + 1]);
-      if (v < 0) break;
-      key.push_back(static_cast<std::uint8_t>(v));
-    }
+  for (size_t i = 0; i < 64; i += 2) {
+    const int hi = g_ascii_xdigit_value(hex[i]), lo = g_ascii_xdigit_value(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    key.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }
-  if (key.size() == 32) return key;
-  key = random_bytes(32);
-  static const char* digits = "0123456789abcdef";
-  hex.clear();
-  for (auto b : key) hex += {digits[b >> 4], digits[b & 15]};
-  ini.write_text("store", "key", hex);
-  if (!ini.save()) log_line("protected map: the store key could not be saved; maps will not survive this run");
   return key;
+}
+
+std::string hex_of(const Bytes& key) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (auto b : key) hex += {digits[b >> 4], digits[b & 15]};
+  return hex;
+}
+}  // namespace
+
+Bytes ProtectedMap::store_key(const Files& files) {
+  // The key has a file of its own: a damaged or rewritten settings file must not take it along, or
+  // every protected map would read as missing.
+  if (files.exists_in_save(kKeyFile))
+    if (auto text = files.read_text(kKeyFile))
+      if (auto key = key_from_hex(*text)) return *key;
+  // Earlier installations kept it in device.ini: moved, so that their maps stay readable.
+  auto key = key_from_hex(IniFile(files, "device.ini").read_text("store", "key", ""));
+  if (!key) key = random_bytes(32);
+  if (!files.write_text(kKeyFile, hex_of(*key) + "\n"))
+    log_line("protected map: the store key could not be saved; maps will not survive this run");
+  return *key;
 }
 
 Bytes ProtectedMap::seal(const std::string& plain, const Bytes& nonce) const {
@@ -120,7 +136,8 @@ std::optional<nlohmann::json> ProtectedMap::load(std::string_view game_path) con
     log_line("protected map \"" + std::string(game_path) + "\" is damaged or was changed; starting afresh");
     return std::nullopt;
   }
-  auto doc = nlohmann::json::parse(*plain, nullptr, false);
+  auto doc = json_in::too_deep(*plain) ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                        : nlohmann::json::parse(*plain, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     log_line("protected map \"" + std::string(game_path) + "\" holds no map; starting afresh");
     return std::nullopt;

@@ -4,7 +4,7 @@
 // A file that was edited, cut short or written with another key reads as missing, with a log line.
 //
 // The key is a setting, not a constant in the code: store_key() keeps a random per-installation key
-// in the save area's "device.ini".
+// in the save area's "store.key" (older installations kept it in "device.ini"; it is moved from there).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +21,7 @@ class ProtectedMap {
  public:
   ProtectedMap(const Files& files, std::vector<std::uint8_t> key);
 
-  // The installation's key from the settings, made on first use.
+  // The installation's key, made on first use.
   static std::vector<std::uint8_t> store_key(const Files& files);
 
   bool save(std::string_view game_path, const nlohmann::json& map) const;

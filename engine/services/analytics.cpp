@@ -32,8 +32,7 @@ DesktopAnalytics::DesktopAnalytics(fs::path save_root, AnalyticsEndpoint endpoin
     : file_(save_root / "analytics.jsonl"), endpoint_(std::move(endpoint)) {
   std::error_code ec;
   fs::create_directories(save_root, ec);
-  out_.open(file_, std::ios::app | std::ios::binary);
-  if (!out_) log_line("analytics: cannot open " + file_.string());
+  open_local();
   if (!endpoint_.url.empty()) {
     if (endpoint_.url.rfind("http://", 0) != 0 && endpoint_.url.rfind("https://", 0) != 0) {
       log_line("analytics: the endpoint must be an http(s) URL; reports stay local");
@@ -43,6 +42,21 @@ DesktopAnalytics::DesktopAnalytics(fs::path save_root, AnalyticsEndpoint endpoin
       thread_ = std::thread([this] { worker(); });
     }
   }
+}
+
+void DesktopAnalytics::open_local() {
+  std::error_code ec;
+  file_bytes_ = fs::file_size(file_, ec);
+  if (ec) file_bytes_ = 0;
+  if (file_bytes_ >= kMaxFileBytes) {
+    out_.close();
+    fs::path older = file_;
+    older.replace_extension(".1.jsonl");
+    fs::rename(file_, older, ec);
+    file_bytes_ = 0;
+  }
+  out_.open(file_, std::ios::app | std::ios::binary);
+  if (!out_) log_line("analytics: cannot open " + file_.string());
 }
 
 DesktopAnalytics::~DesktopAnalytics() {
@@ -63,6 +77,11 @@ void DesktopAnalytics::add(const std::string& name, const std::optional<std::str
   if (out_) {
     out_ << text << '\n';
     out_.flush();
+    file_bytes_ += text.size() + 1;
+    if (file_bytes_ >= kMaxFileBytes) {
+      out_.close();
+      open_local();
+    }
   }
   if (endpoint_.url.empty()) return;
   {

@@ -52,8 +52,13 @@ class DesktopAnalytics final : public Analytics {
   void worker();
   bool post(const std::vector<std::string>& lines, long timeout_seconds);
 
+  // The local copy is a development aid: past this size it moves to "analytics.1.jsonl" (replacing
+  // the one before) and starts afresh, so that years of play never fill the disk.
+  static constexpr std::uintmax_t kMaxFileBytes = 4 << 20;
+  void open_local();
   std::filesystem::path file_;
   std::ofstream out_;
+  std::uintmax_t file_bytes_ = 0;
   AnalyticsEndpoint endpoint_;
 
   mutable std::mutex mutex_;

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "engine/io/durable.h"
+
 namespace eng::services {
 namespace fs = std::filesystem;
 
@@ -34,34 +36,10 @@ std::optional<fs::path> resolve_under(const fs::path& root, std::string_view pat
 }
 
 fs::path temporary_sibling(const fs::path& target, std::string_view tag) {
-  static std::atomic<unsigned> counter{0};
-  std::string name = "." + target.filename().string() + "." + std::string(tag) + "-" +
-                     std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  return target.parent_path() / name;
+  return durable::temporary_beside(target, tag, true);
 }
 
-bool write_file_atomic(const fs::path& target, std::string_view text) {
-  std::error_code ec;
-  if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
-  fs::path tmp = temporary_sibling(target, "tmp");
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
+bool write_file_atomic(const fs::path& target, std::string_view text) { return durable::write_file(target, text); }
 
 std::optional<std::string> read_small_file(const fs::path& path, size_t max_bytes) {
   std::error_code ec;

@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include <curl/curl.h>
+#include <unistd.h>
 
+#include "engine/io/durable.h"
 #include "engine/io/log.h"
 #include "engine/services/files.h"
 
@@ -221,6 +223,8 @@ void CurlHttp::finish(Transfer& t, int curl_code) {
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
   nlohmann::json map = t.base();
   map["content_length"] = static_cast<long long>(t.announced());
+  // On the disk before it is renamed into place: a power cut must not leave a short file under the name.
+  if (std::fflush(t.file) != 0 || ::fsync(::fileno(t.file)) != 0) t.write_failed = true;
   std::fclose(t.file);
   t.file = nullptr;
   curl_multi_remove_handle(multi, t.easy);
@@ -228,6 +232,7 @@ void CurlHttp::finish(Transfer& t, int curl_code) {
   bool ok = false;
   std::error_code ec;
   auto result = static_cast<CURLcode>(curl_code);
+  if (t.write_failed && result == CURLE_OK) result = CURLE_WRITE_ERROR;
   if (t.is_file_scheme) {
     if (result == CURLE_OK) {
       code = 200;
@@ -250,11 +255,10 @@ void CurlHttp::finish(Transfer& t, int curl_code) {
     map["error"] = "HTTP " + std::to_string(code);
     fs::remove(t.temp, ec);
   } else {
-    fs::rename(t.temp, t.target, ec);
-    if (ec) {
+    if (!durable::rename_durably(t.temp, t.target)) {
       map["status"] = -1;
       map["http_status"] = code;
-      map["error"] = "cannot move the download into place: " + ec.message();
+      map["error"] = std::string("cannot move the download into place");
       fs::remove(t.temp, ec);
     } else {
       map["status"] = 0;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 #include "engine/services/files.h"
@@ -52,21 +53,37 @@ std::string find_on_path(const std::string& program) {
 
 DesktopNotifications::DesktopNotifications(fs::path save_root, EventQueue& events, bool desktop_popups)
     : file_(save_root / "notifications.json"), events_(events), desktop_popups_(desktop_popups) {
+  constexpr std::string_view what = "notifications.json";
+  std::error_code ec;
   auto text = read_small_file(file_);
-  if (!text) return;
-  auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (!j.is_object() || !j.contains("pending") || !j["pending"].is_array()) {
+  if (!text) {
+    if (fs::exists(file_, ec)) log_line("notifications: the schedule is not a readable file under 1 MiB; starting empty");
+    return;
+  }
+  auto doc = json_in::parse(*text, what);
+  if (!doc || !json_in::array(*doc, "pending", what).is_array()) {
     log_line("notifications: unreadable schedule, starting empty");
     return;
   }
-  for (const auto& item : j["pending"]) {
-    if (!item.is_object()) continue;
-    auto time = LocalTime::parse(item.value("time", std::string()));
+  for (const auto& item : (*doc)["pending"]) {
+    if (!item.is_object()) {
+      log_line("notifications: a reminder that is not an object; skipped");
+      continue;
+    }
+    auto time = LocalTime::parse(json_in::text(item, "time", what));
     if (!time) continue;
-    pending_.push_back({{*time, item.value("title", std::string()), item.value("body", std::string()),
-                         item.value("data", std::string())},
+    pending_.push_back({{*time, json_in::text(item, "title", what), json_in::text(item, "body", what),
+                         json_in::text(item, "data", what)},
                         true});
   }
+  keep_within_bound();
+}
+
+void DesktopNotifications::keep_within_bound() {
+  if (pending_.size() <= kMaxPending) return;
+  log_line("notifications: " + std::to_string(pending_.size()) + " reminders pending; keeping the " +
+           std::to_string(kMaxPending) + " scheduled last");
+  pending_.erase(pending_.begin(), pending_.end() - static_cast<std::ptrdiff_t>(kMaxPending));
 }
 
 DesktopNotifications::~DesktopNotifications() {
@@ -87,6 +104,7 @@ void DesktopNotifications::schedule(const LocalTime& time, const std::string& ti
   Reminder r{time, title, body, data};
   record(r);
   pending_.push_back({std::move(r), false});
+  keep_within_bound();
   save();
 }
 

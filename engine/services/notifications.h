@@ -51,6 +51,9 @@ class DesktopNotifications final : public Notifications {
     bool earlier_run;  // read from the schedule file: scheduled by a previous run
   };
   void save() const;
+  // The game keeps a handful of reminders; a runaway caller must not grow the file without end.
+  static constexpr size_t kMaxPending = 64;
+  void keep_within_bound();
   void show_on_desktop(const Reminder& r);
   void reap_children();
 

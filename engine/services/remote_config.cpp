@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 #include "engine/services/files.h"
 
@@ -63,8 +64,8 @@ DesktopRemoteConfig::DesktopRemoteConfig(fs::path save_root, std::string source,
                                          EventQueue& events)
     : save_root_(std::move(save_root)), source_(std::move(source)), http_(http), events_(events) {
   if (auto text = read_small_file(save_root_ / kStore, kMaxConfigBytes)) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_object()) values_ = std::move(j);
+    auto j = json_in::parse(*text, "remote config store");
+    if (j && j->is_object()) values_ = std::move(*j);
   }
 }
 
@@ -103,7 +104,7 @@ void DesktopRemoteConfig::poll() {
 }
 
 void DesktopRemoteConfig::fetched(const std::optional<std::string>& text, const std::string& why) {
-  nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  nlohmann::json j = text ? json_in::parse(*text, "remote config").value_or(nlohmann::json()) : nlohmann::json();
   if (!j.is_object()) {
     log_line("remote config: fetch failed: " + (text ? std::string("not a JSON object") : why));
     events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 0}});

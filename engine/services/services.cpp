@@ -1,5 +1,8 @@
 #include "engine/services/services.h"
 
+#include "engine/io/durable.h"
+#include "engine/io/log.h"
+
 namespace eng::services {
 
 std::string default_pack_source() {
@@ -14,6 +17,8 @@ void Services::poll(const LocalTime& now) {
 }
 
 std::unique_ptr<Services> make_desktop_services(const ServiceOptions& options) {
+  if (int n = durable::remove_stale_temporaries(options.save_root); n > 0)
+    log_line("save area: cleared " + std::to_string(n) + " leftovers of interrupted writes");
   auto s = std::make_unique<Services>();
   s->network.set_online(options.network);
   auto http = std::make_unique<CurlHttp>(options.save_root, s->events, s->network, options.timeouts);

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 #include "engine/services/files.h"
 
@@ -80,9 +81,8 @@ std::vector<std::string> DesktopVoicePacks::installed_packs() const {
 std::string DesktopVoicePacks::local_config_id() {
   auto text = read_small_file(save_root_ / kCatalogue);
   if (!text) return "";
-  auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (!j.is_object() || !j.contains("id") || !j["id"].is_string()) return "";
-  return j["id"].get<std::string>();
+  auto j = json_in::parse(*text, "voice pack catalogue");
+  return j ? json_in::text(*j, "id", "voice pack catalogue") : "";
 }
 
 void DesktopVoicePacks::scan() {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include "engine/io/durable.h"
 #include "engine/services/files.h"
 
 namespace eng::services {
@@ -25,6 +26,7 @@ struct Entry {
   zip_uint64_t index;
   std::string name;
   bool folder;
+  uint64_t size;  // as the directory declares it
 };
 
 bool is_symlink_entry(zip_t* z, zip_uint64_t index) {
@@ -55,9 +57,11 @@ ZipResult list_entries(zip_t* z, const ZipLimits& limits, std::vector<Entry>& en
     std::string name = st.name;
     if (!is_safe_relative_path(name)) return fail("entry name leaves the target: \"" + name + "\"");
     if (is_symlink_entry(z, i)) return fail("entry is a symbolic link: \"" + name + "\"");
-    if (st.valid & ZIP_STAT_SIZE) total += st.size;
-    if (total > limits.max_total_bytes) return fail("archive unpacks to more than the size limit");
-    entries.push_back({i, name, name.back() == '/'});
+    if (!(st.valid & ZIP_STAT_SIZE)) return fail("entry without a size: \"" + name + "\"");
+    total += st.size;
+    if (st.size > limits.max_total_bytes || total > limits.max_total_bytes)
+      return fail("archive unpacks to more than the size limit");
+    entries.push_back({i, name, name.back() == '/', st.size});
   }
   ZipResult ok;
   ok.ok = true;
@@ -76,6 +80,7 @@ bool copy_entry(zip_t* z, const Entry& e, const fs::path& out_path, uint64_t& bu
     return false;
   }
   char buffer[64 * 1024];
+  uint64_t written = 0;
   for (;;) {
     zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
     if (n < 0) {
@@ -83,17 +88,28 @@ bool copy_entry(zip_t* z, const Entry& e, const fs::path& out_path, uint64_t& bu
       return false;
     }
     if (n == 0) break;
-    // The sizes in the directory may lie; the bytes actually written are bounded too.
+    // The sizes in the directory may lie: each entry stops at the first byte past its declared size,
+    // and the whole archive at its budget.
+    if (static_cast<uint64_t>(n) > e.size - written) {
+      error = "entry \"" + e.name + "\" holds more than its declared " + std::to_string(e.size) + " bytes";
+      return false;
+    }
     if (static_cast<uint64_t>(n) > budget) {
       error = "archive unpacks to more than the size limit";
       return false;
     }
+    written += static_cast<uint64_t>(n);
     budget -= static_cast<uint64_t>(n);
     out.write(buffer, n);
     if (!out) {
       error = "cannot write " + out_path.string();
       return false;
     }
+  }
+  out.close();
+  if (!out || !durable::sync_file(out_path)) {
+    error = "cannot write " + out_path.string();
+    return false;
   }
   return true;
 }
@@ -158,9 +174,8 @@ ZipResult extract_zip(const fs::path& archive, const fs::path& target, const Zip
       return fail("cannot move the old " + target.string() + " aside");
     }
   }
-  fs::rename(staging, target, ec);
-  if (ec) {
-    std::string why = "cannot move the extraction into place: " + ec.message();
+  if (!durable::rename_durably(staging, target)) {
+    std::string why = "cannot move the extraction into place";
     if (had_old) fs::rename(old, target, ec);
     fs::remove_all(staging, ec);
     return fail(why);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 #include "engine/skeleton/skeleton_data.h"
 
@@ -21,11 +23,24 @@ struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Numbers beyond the range of the type they become are refused: the cast would be undefined.
+float as_float(const json& v, const char* what) {
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw LoadError(std::string(what) + " is out of range");
+  return static_cast<float>(d);
+}
+
+int whole(double d, const char* what) {
+  if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
+    throw LoadError(std::string(what) + " is out of range");
+  return static_cast<int>(d);
+}
+
 float num(const json& j, const char* key, float fallback) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return fallback;
   if (!it->is_number()) throw LoadError(std::string("\"") + key + "\" is not a number");
-  return it->get<float>();
+  return as_float(*it, key);
 }
 
 std::string str(const json& j, const char* key, std::string fallback = {}) {
@@ -254,7 +269,8 @@ class Loader {
         if (a.region_uvs.size() % 2 != 0) throw LoadError("mesh \"" + a.name + "\" has an odd uv count");
         a.vertex_count = static_cast<int>(a.region_uvs.size() / 2);
         for (const json& t : array_or_empty(j, "triangles")) {
-          int v = t.get<int>();
+          if (!t.is_number()) throw LoadError("mesh \"" + a.name + "\" has a triangle that is not a number");
+          int v = whole(t.get<double>(), "a triangle");
           if (v < 0 || v >= a.vertex_count)
             throw LoadError("mesh \"" + a.name + "\" has a triangle outside its vertices");
           a.triangles.push_back(static_cast<uint16_t>(v));
@@ -274,7 +290,8 @@ class Loader {
       a.type = type == "boundingbox" ? AttachmentType::bounding_box
                : type == "clipping"  ? AttachmentType::clipping
                                      : AttachmentType::path;
-      int count = static_cast<int>(num(j, "vertexCount", 0));
+      int count = whole(num(j, "vertexCount", 0), "\"vertexCount\"");
+      if (count < 0 || count > (1 << 20)) throw LoadError("\"vertexCount\" is out of range");
       const json& v = array_or_empty(j, "vertices");
       read_vertices(a, v, count, static_cast<int>(v.size()) > 2 * count);
     } else {
@@ -292,7 +309,7 @@ class Loader {
     out.reserve(arr.size());
     for (const json& v : arr) {
       if (!v.is_number()) throw LoadError("a number list holds something else");
-      out.push_back(v.get<float>());
+      out.push_back(as_float(v, "a number of a list"));
     }
     return out;
   }
@@ -310,12 +327,12 @@ class Loader {
     size_t i = 0;
     for (int n = 0; n < count; ++n) {
       if (i >= v.size()) throw LoadError("attachment \"" + a.name + "\" has too few weighted vertices");
-      int bones = static_cast<int>(v[i++]);
+      int bones = whole(v[i++], "a weighted vertex");
       if (bones < 0 || i + 4 * static_cast<size_t>(bones) > v.size())
         throw LoadError("attachment \"" + a.name + "\" has a broken weighted vertex");
       a.weight_bones.push_back(bones);
       for (int b = 0; b < bones; ++b) {
-        int bone = static_cast<int>(v[i]);
+        int bone = whole(v[i], "a weighted vertex");
         if (bone < 0 || bone >= static_cast<int>(d_.bones.size()))
           throw LoadError("attachment \"" + a.name + "\" is weighted to a missing bone");
         a.weight_bones.push_back(bone);
@@ -368,7 +385,7 @@ class Loader {
     for (auto& [name, e] : object_or_empty(root_, "events").items()) {
       EventData ev;
       ev.name = name;
-      ev.int_value = static_cast<int>(num(e, "int", 0));
+      ev.int_value = whole(num(e, "int", 0), "\"int\"");
       ev.float_value = num(e, "float", 0);
       ev.string_value = str(e, "string");
       ev.audio = str(e, "audio");
@@ -405,7 +422,7 @@ class Loader {
       EventKey key;
       key.time = num(k, "time", 0);
       key.event = ev;
-      key.int_value = static_cast<int>(num(k, "int", static_cast<float>(data.int_value)));
+      key.int_value = whole(num(k, "int", static_cast<float>(data.int_value)), "\"int\"");
       key.float_value = num(k, "float", data.float_value);
       key.string_value = str(k, "string", data.string_value);
       key.volume = num(k, "volume", data.volume);
@@ -550,7 +567,7 @@ class Loader {
       } else if (c->is_number()) {
         type = CurveType::bezier;
         normalised = true;
-        float n[4] = {c->get<float>(), num(k, "c2", 0), num(k, "c3", 1), num(k, "c4", 1)};
+        float n[4] = {as_float(*c, "\"curve\""), num(k, "c2", 0), num(k, "c3", 1), num(k, "c4", 1)};
         for (int v = 0; v < t.stride; ++v) std::copy(n, n + 4, bez + 4 * v);
       } else if (c->is_array()) {
         type = CurveType::bezier;
@@ -604,7 +621,7 @@ class Loader {
         std::string slot_name = str(o, "slot");
         int slot = d_.find_slot(slot_name);
         if (slot < 0) throw LoadError("draw order names a missing slot \"" + slot_name + "\"");
-        moves.emplace_back(slot, static_cast<int>(num(o, "offset", 0)));
+        moves.emplace_back(slot, whole(num(o, "offset", 0), "\"offset\""));
       }
       std::sort(moves.begin(), moves.end());
       std::vector<int> order(n, -1), unchanged;
@@ -698,6 +715,7 @@ std::shared_ptr<SkeletonData> parse_skeleton(std::string_view json_text, std::sh
   data->atlas = std::move(atlas);
   data->drawable = data->atlas != nullptr;
   try {
+    if (json_in::too_deep(json_text)) throw std::runtime_error("nested too deep");
     json root = json::parse(json_text);
     Loader(*data, root).run();
   } catch (const std::exception& e) {

@@ -27,8 +27,27 @@ TEST_F(Art, SameNameIsReusedUnlessForced) {
   auto forced = load_sprite("spr_a", "asets/a.png", true);
   EXPECT_NE(forced, first);
   EXPECT_EQ(registered_sprite("spr_a"), forced);
-  ASSERT_EQ(global.loaded_sprites.size(), 3u);  // every call is queued, reused or not
-  EXPECT_EQ(global.loaded_sprites[1].image, first);
+  EXPECT_FALSE(store().exists(first.picture)) << "a forced reload frees what it replaces";
+  ASSERT_EQ(global.loaded_sprites.size(), 1u) << "a reuse is not queued twice";
+  EXPECT_EQ(global.loaded_sprites[0].image, forced);
+}
+
+// The mode wheel reloads the keys with force on every turn: nothing may pile up.
+TEST_F(Art, ForcedReloadsInALoopKeepOneImagePerName) {
+  data_png("asets/a.png", 40, 20);
+  data_png("asets/b.png", 40, 20);
+  load_sprite("spr_a", "asets/a.png");
+  load_sprite("spr_b", "asets/b.png");
+  const size_t live = store().count();
+  for (int turn = 0; turn < 50; ++turn) {
+    load_sprite("spr_a", "asets/a.png", true);
+    load_sprite("spr_b", "asets/b.png", true);
+    load_sprite("spr_b", "asets/b.png");
+  }
+  EXPECT_EQ(store().count(), live);
+  EXPECT_EQ(global.loaded_sprites.size(), 2u);
+  clean_resource();
+  EXPECT_EQ(store().count(), live - 2);
 }
 
 TEST_F(Art, CleaningFreesEverythingAndTheNextCallLoadsAnew) {

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -59,7 +59,9 @@ bool write_if_changed(const fs::path& p, const std::string& bytes) {
   return true;
 }
 
-std::string to_string(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
+std::string to_string(const std::vector<unsigned char>& v) {
+  return std::string(v.begin(), v.end());
+}
 
 std::string number_text(double v) {
   std::ostringstream ss;
@@ -101,7 +103,6 @@ struct Output {
   std::string bytes;
 };
 
-
 // Value of a sampled timeline at time t (linear between keys, held after the last one).
 json sample(const json& keys, double t) {
   if (!keys.is_array() || keys.empty()) return json::object();
@@ -112,7 +113,8 @@ json sample(const json& keys, double t) {
       const double u = t1 > t0 ? (t - t0) / (t1 - t0) : 0;
       json out = json::object();
       for (auto& [name, v] : k.items()) {
-        if (v.is_number() && prev->contains(name)) out[name] = (*prev)[name].get<double>() * (1 - u) + v.get<double>() * u;
+        if (v.is_number() && prev->contains(name))
+          out[name] = (*prev)[name].get<double>() * (1 - u) + v.get<double>() * u;
       }
       return out;
     }
@@ -121,8 +123,10 @@ json sample(const json& keys, double t) {
   return *prev;
 }
 
-// Draws a generated skeleton posed at a time of its animation, to check postcards by eye.
-void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::string& where) {
+// Draws a generated skeleton posed at a time of one of its animations (the idle loop "animation"
+// unless named) in a skin, to check the art by eye.
+void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::string& animation,
+                   const std::string& skin, const std::string& where) {
   json doc = json::parse(read_bytes(json_path), nullptr, false);
   fs::path atlas_path = json_path;
   atlas_path.replace_extension(".atlas");
@@ -144,7 +148,11 @@ void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::
   const std::string page_bytes = read_bytes(json_path.parent_path() / page_name);
   cairo_surface_t* page = decode_png(std::vector<unsigned char>(page_bytes.begin(), page_bytes.end()), &err);
   if (!page) throw std::runtime_error(where + ": " + page_name + ": " + err);
-  const json& anim = doc["animations"]["animation"]["bones"];
+  const json& anims = doc["animations"];
+  if (!anims.is_object() || !anims.contains(animation))
+    throw std::runtime_error(where + ": no animation \"" + animation + "\"");
+  const json anim = anims[animation].value("bones", json::object());
+  const json slot_anims = anims[animation].value("slots", json::object());
   std::map<std::string, cairo_matrix_t> world;
   cairo_matrix_t base;
   cairo_get_matrix(cr, &base);
@@ -153,17 +161,43 @@ void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::
     const std::string name = b["name"];
     cairo_matrix_t m = b.contains("parent") ? world[b["parent"].get<std::string>()] : base;
     const json a = anim.contains(name) ? anim[name] : json::object();
-    const json tr = sample(a.value("translate", json::array()), t), rot = sample(a.value("rotate", json::array()), t),
+    const json tr = sample(a.value("translate", json::array()), t),
+               rot = sample(a.value("rotate", json::array()), t),
                sc = sample(a.value("scale", json::array()), t);
-    cairo_matrix_translate(&m, b.value("x", 0.0) + tr.value("x", 0.0), b.value("y", 0.0) + tr.value("y", 0.0));
-    cairo_matrix_rotate(&m, (b.value("rotation", 0.0) + rot.value("angle", 0.0)) * 3.14159265358979323846 / 180);
+    cairo_matrix_translate(&m, b.value("x", 0.0) + tr.value("x", 0.0),
+                           b.value("y", 0.0) + tr.value("y", 0.0));
+    cairo_matrix_rotate(&m,
+                        (b.value("rotation", 0.0) + rot.value("angle", 0.0)) * 3.14159265358979323846 / 180);
     cairo_matrix_scale(&m, sc.value("x", 1.0), sc.value("y", 1.0));
     world[name] = m;
   }
-  const json& atts = doc["skins"][0]["attachments"];
+  // The chosen skin's attachment first, then the default skin's.
+  const json* chosen = nullptr;
+  const json* fallback = nullptr;
+  for (const auto& s : doc["skins"]) {
+    if (s.value("name", "") == "default") fallback = &s["attachments"];
+    if (!skin.empty() && s.value("name", "") == skin) chosen = &s["attachments"];
+  }
+  if (!skin.empty() && !chosen) throw std::runtime_error(where + ": no skin \"" + skin + "\"");
   for (const auto& slot : doc["slots"]) {
-    const std::string name = slot["attachment"];
-    const json& att = atts[slot["name"].get<std::string>()][name];
+    const std::string slot_name = slot["name"], key = slot["attachment"];
+    const json* att_ptr = nullptr;
+    for (const json* atts : {chosen, fallback}) {
+      if (!att_ptr && atts && atts->contains(slot_name) && (*atts)[slot_name].contains(key))
+        att_ptr = &(*atts)[slot_name][key];
+    }
+    if (!att_ptr) continue;
+    const json& att = *att_ptr;
+    const std::string name = att.value("name", key);
+    double alpha = 1;
+    if (slot_anims.contains(slot_name) && slot_anims[slot_name].contains("color")) {
+      const json& keys = slot_anims[slot_name]["color"];
+      const json* now = &keys[0];
+      for (const auto& k : keys) {
+        if (k.value("time", 0.0) <= t) now = &k;
+      }
+      alpha = std::stoi(now->value("color", std::string("FFFFFFFF")).substr(6, 2), nullptr, 16) / 255.0;
+    }
     auto reg = regions.at(name);
     cairo_save(cr);
     cairo_set_matrix(cr, &world[slot["bone"].get<std::string>()]);
@@ -173,7 +207,7 @@ void draw_skeleton(cairo_t* cr, const fs::path& json_path, double t, const std::
     cairo_rectangle(cr, 0, 0, reg[2], reg[3]);
     cairo_clip(cr);
     cairo_set_source_surface(cr, page, -reg[0], -reg[1]);
-    cairo_paint(cr);
+    cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
   }
   cairo_surface_destroy(page);
@@ -195,7 +229,8 @@ void render_sheet(const SheetJob& sheet, const Options& opt) {
       cairo_save(cr);
       cairo_translate(cr, p.value("x", 0.0), p.value("y", 0.0));
       cairo_scale(cr, p.value("scale", 1.0), p.value("scale", 1.0));
-      draw_skeleton(cr, opt.out / sk, p.value("time", 0.0), where);
+      draw_skeleton(cr, opt.out / sk, p.value("time", 0.0), p.value("animation", "animation"),
+                    p.value("skin", ""), where);
       cairo_restore(cr);
       continue;
     }
@@ -227,7 +262,8 @@ void render_sheet(const SheetJob& sheet, const Options& opt) {
       yo = p["origin"][1].get<double>();
     }
     const int frame = p.value("frame", 0);
-    const double scale = p.value("scale", 1.0), sx = p.value("sx", 1.0) * scale, sy = p.value("sy", 1.0) * scale;
+    const double scale = p.value("scale", 1.0), sx = p.value("sx", 1.0) * scale,
+                 sy = p.value("sy", 1.0) * scale;
     cairo_save(cr);
     cairo_translate(cr, p.value("x", 0.0), p.value("y", 0.0));
     cairo_rotate(cr, p.value("rot", 0.0) * 3.14159265358979323846 / 180);
@@ -260,7 +296,8 @@ std::string hash_hex(const std::string& bytes) {
 
 Report generate(const Options& opt) {
   RecipeSet set = load_recipes(opt.recipes);
-  const int jobs = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int jobs =
+      opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (!opt.cache.empty()) fs::create_directories(opt.cache);
 
   const size_t n_img = set.images.size(), n_sk = set.skeletons.size();
@@ -310,7 +347,8 @@ Report generate(const Options& opt) {
         cached = {f.json_text, f.atlas_text, to_string(f.page)};
       }
       if (!opt.cache.empty()) {
-        for (size_t k = 0; k < cached.size(); ++k) write_if_changed(opt.cache / (key + "." + std::to_string(k)), cached[k]);
+        for (size_t k = 0; k < cached.size(); ++k)
+          write_if_changed(opt.cache / (key + "." + std::to_string(k)), cached[k]);
       }
     }
     for (size_t k = 0; k < names.size(); ++k) outputs[i].push_back({names[k], std::move(cached[k])});
@@ -333,7 +371,8 @@ Report generate(const Options& opt) {
   std::vector<std::string> rows;
   for (const auto& job : set.images) {
     rows.push_back(job.out + "\t" + std::to_string(job.width) + "\t" + std::to_string(job.height) + "\t" +
-                   std::to_string(job.frames) + "\t" + number_text(job.xorigin) + "\t" + number_text(job.yorigin));
+                   std::to_string(job.frames) + "\t" + number_text(job.xorigin) + "\t" +
+                   number_text(job.yorigin));
   }
   for (size_t s = 0; s < n_sk; ++s) {
     const auto& job = set.skeletons[s];
@@ -341,8 +380,8 @@ Report generate(const Options& opt) {
     json doc = json::parse(outputs[n_img + s][0].bytes);
     const auto& sk = doc["skeleton"];
     rows.push_back(stem + ".json\t" + number_text(sk["width"].get<double>()) + "\t" +
-                   number_text(sk["height"].get<double>()) + "\t1\t" + number_text(-sk["x"].get<double>()) + "\t" +
-                   number_text(sk["y"].get<double>() + sk["height"].get<double>()));
+                   number_text(sk["height"].get<double>()) + "\t1\t" + number_text(-sk["x"].get<double>()) +
+                   "\t" + number_text(sk["y"].get<double>() + sk["height"].get<double>()));
     std::string err;
     const std::string& page = outputs[n_img + s][2].bytes;
     cairo_surface_t* img = decode_png(std::vector<unsigned char>(page.begin(), page.end()), &err);

@@ -201,7 +201,8 @@ ImageJob make_image(const json& raw, const Vars& vars, const Context& ctx, const
   job.out = string_field(img, "out", where);
   check_resolved(img["out"], where);
   if (!safe_relative_path(job.out) || job.out.size() < 5 || job.out.substr(job.out.size() - 4) != ".png") {
-    throw RecipeError(where + ": \"out\" must be a relative .png path inside the tree (got \"" + job.out + "\")");
+    throw RecipeError(where + ": \"out\" must be a relative .png path inside the tree (got \"" + job.out +
+                      "\")");
   }
   std::tie(job.width, job.height) = size_field(img, where);
   job.xorigin = job.width / 2.0;
@@ -238,6 +239,23 @@ ImageJob make_image(const json& raw, const Vars& vars, const Context& ctx, const
   return job;
 }
 
+void check_keys(const json& obj, const std::set<std::string>& known, const std::string& where) {
+  for (auto& [k, v] : obj.items()) {
+    if (!known.count(k)) throw RecipeError(where + ": unknown key \"" + k + "\"");
+  }
+}
+
+std::pair<double, double> point_field(const json& v, const std::string& where, const char* what) {
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+    throw RecipeError(where + ": \"" + what + "\" must be [x, y]");
+  }
+  return {v[0].get<double>(), v[1].get<double>()};
+}
+
+bool plain_name(const std::string& s) {
+  return safe_relative_path(s) && s.find('/') == std::string::npos;
+}
+
 SkeletonJob make_skeleton(const json& raw, const Vars& vars, const Context& ctx, const std::string& file) {
   json sk = substitute(raw, vars);
   sk.erase("for");
@@ -246,40 +264,155 @@ SkeletonJob make_skeleton(const json& raw, const Vars& vars, const Context& ctx,
   job.recipe = file;
   job.name = string_field(sk, "name", where);
   where += " " + job.name;
+  check_keys(sk, {"name", "dir", "duration", "events", "bones", "parts", "skins", "animations", "note"},
+             where);
   job.dir = string_field(sk, "dir", where);
-  if (!safe_relative_path(job.dir) || !safe_relative_path(job.name) || job.name.find('/') != std::string::npos) {
+  if (!safe_relative_path(job.dir) || !plain_name(job.name)) {
     throw RecipeError(where + ": \"dir\" and \"name\" must be plain relative names");
   }
   if (sk.contains("duration")) job.duration = number_field(sk, "duration", where);
-  if (job.duration <= 0 || job.duration > 60) throw RecipeError(where + ": \"duration\" must be 0..60 seconds");
+  if (job.duration <= 0 || job.duration > 60)
+    throw RecipeError(where + ": \"duration\" must be 0..60 seconds");
   if (sk.contains("events")) {
     for (const auto& e : sk["events"]) {
       if (!e.is_string()) throw RecipeError(where + ": \"events\" must be texts");
       job.events.push_back(e.get<std::string>());
     }
   }
+  // Every bone name, in creation order; the root is always there.
+  std::set<std::string> bones{"root"};
+  auto add_skin = [&](const std::string& skin, const std::string& w) {
+    if (skin.empty() || skin == "default" || !plain_name(skin))
+      throw RecipeError(w + ": a skin needs a plain name other than \"default\"");
+    if (std::find(job.skins.begin(), job.skins.end(), skin) == job.skins.end()) job.skins.push_back(skin);
+  };
+  if (sk.contains("skins")) {
+    if (!sk["skins"].is_array()) throw RecipeError(where + ": \"skins\" must be a list of names");
+    for (const auto& s : sk["skins"]) add_skin(s.is_string() ? s.get<std::string>() : "", where);
+  }
+  if (sk.contains("bones")) {
+    if (!sk["bones"].is_array()) throw RecipeError(where + ": \"bones\" must be an array");
+    for (const auto& b : sk["bones"]) {
+      if (!b.is_object()) throw RecipeError(where + ": every bone must be an object");
+      SkeletonBone bone;
+      bone.name = string_field(b, "name", where + " bone");
+      const std::string bw = where + " bone " + bone.name;
+      check_keys(b, {"name", "x", "y", "parent", "note"}, bw);
+      bone.x = b.contains("x") ? number_field(b, "x", bw) : 0;
+      bone.y = b.contains("y") ? number_field(b, "y", bw) : 0;
+      bone.parent = b.value("parent", "");
+      if (!bone.parent.empty() && !bones.count(bone.parent)) {
+        throw RecipeError(bw + ": parent \"" + bone.parent + "\" must be an earlier bone");
+      }
+      if (!bones.insert(bone.name).second) throw RecipeError(bw + ": bone names must be unique");
+      job.bones.push_back(std::move(bone));
+    }
+  }
   if (!sk.contains("parts") || !sk["parts"].is_array() || sk["parts"].empty()) {
     throw RecipeError(where + ": \"parts\" must be a non-empty array");
   }
   std::set<std::string> names;
+  bool any_motion = false;
   for (const auto& p : sk["parts"]) {
+    if (!p.is_object()) throw RecipeError(where + ": every part must be an object");
     SkeletonPart part;
     part.name = string_field(p, "name", where + " part");
     const std::string pw = where + " part " + part.name;
+    check_keys(
+        p, {"name", "size", "x", "y", "pivot", "parent", "bone", "motion", "layers", "skin", "skins", "note"},
+        pw);
     if (!names.insert(part.name).second) throw RecipeError(pw + ": part names must be unique");
+    if (!plain_name(part.name)) throw RecipeError(pw + ": a part needs a plain name");
     std::tie(part.width, part.height) = size_field(p, pw);
     part.x = number_field(p, "x", pw);
     part.y = number_field(p, "y", pw);
-    part.parent = p.value("parent", "");
-    if (!part.parent.empty() && !names.count(part.parent)) {
-      throw RecipeError(pw + ": parent \"" + part.parent + "\" must be an earlier part");
-    }
     part.motion = p.value("motion", json::object());
+    if (!part.motion.is_object()) throw RecipeError(pw + ": \"motion\" must be an object");
+    part.pivot_x = part.x;
+    part.pivot_y = part.y;
+    if (p.contains("pivot")) std::tie(part.pivot_x, part.pivot_y) = point_field(p["pivot"], pw, "pivot");
+    if (part.motion.contains("pivot"))
+      std::tie(part.pivot_x, part.pivot_y) = point_field(part.motion["pivot"], pw, "pivot");
+    part.motion.erase("pivot");
+    if (!part.motion.empty()) any_motion = true;
+    if (p.contains("bone")) {
+      // The part joins a bone made earlier: it moves with it and has no bone of its own.
+      part.bone = string_field(p, "bone", pw);
+      part.own_bone = false;
+      if (!bones.count(part.bone))
+        throw RecipeError(pw + ": bone \"" + part.bone + "\" must be an earlier bone");
+      if (p.contains("parent") || p.contains("pivot") || !part.motion.empty()) {
+        throw RecipeError(pw + ": a part on another's bone takes no \"parent\", \"pivot\" or \"motion\"");
+      }
+    } else {
+      part.bone = part.name;
+      part.parent = p.value("parent", "");
+      if (!part.parent.empty() && !bones.count(part.parent)) {
+        throw RecipeError(pw + ": parent \"" + part.parent + "\" must be an earlier part or bone");
+      }
+      if (!bones.insert(part.name).second) throw RecipeError(pw + ": the part's bone name is taken");
+    }
     if (!p.contains("layers")) throw RecipeError(pw + ": \"layers\" is missing");
     part.layers = resolve_uses(p["layers"], ctx, pw);
     check_resolved(part.layers, pw);
     check_resolved(part.motion, pw);
+    if (p.contains("skin")) {
+      part.skin = string_field(p, "skin", pw);
+      add_skin(part.skin, pw);
+    }
+    if (p.contains("skins")) {
+      if (!p["skins"].is_object())
+        throw RecipeError(pw + ": \"skins\" must map skin names to {\"layers\": [...]}");
+      for (auto& [skin, alt] : p["skins"].items()) {
+        const std::string sw = pw + " skin " + skin;
+        add_skin(skin, sw);
+        if (!part.skin.empty()) throw RecipeError(sw + ": a part of one skin has no other skins");
+        if (!alt.is_object() || !alt.contains("layers")) throw RecipeError(sw + ": needs \"layers\"");
+        check_keys(alt, {"layers", "note"}, sw);
+        json layers = resolve_uses(alt["layers"], ctx, sw);
+        check_resolved(layers, sw);
+        part.skin_layers[skin] = std::move(layers);
+      }
+    }
     job.parts.push_back(std::move(part));
+  }
+  if (sk.contains("animations")) {
+    const json& anims = sk["animations"];
+    if (!anims.is_object() || anims.empty())
+      throw RecipeError(where + ": \"animations\" must map names to animations");
+    for (auto& [name, a] : anims.items()) {
+      const std::string aw = where + " animation " + name;
+      if (name.empty()) throw RecipeError(where + ": an animation needs a name");
+      if (!a.is_object()) throw RecipeError(aw + ": must be an object");
+      check_keys(a, {"duration", "bones", "slots", "events", "note"}, aw);
+      check_resolved(a, aw);
+      SkeletonAnimation anim;
+      anim.name = name;
+      anim.duration = number_field(a, "duration", aw);
+      if (anim.duration <= 0 || anim.duration > 60)
+        throw RecipeError(aw + ": \"duration\" must be 0..60 seconds");
+      anim.bones = a.value("bones", json::object());
+      anim.slots = a.value("slots", json::object());
+      anim.events = a.value("events", json::array());
+      if (!anim.bones.is_object() || !anim.slots.is_object() || !anim.events.is_array()) {
+        throw RecipeError(aw + ": \"bones\" and \"slots\" must be objects, \"events\" a list");
+      }
+      for (auto& [b, v] : anim.bones.items()) {
+        if (b == "root" || !bones.count(b)) throw RecipeError(aw + ": unknown bone \"" + b + "\"");
+      }
+      for (auto& [s, v] : anim.slots.items()) {
+        if (!names.count(s)) throw RecipeError(aw + ": unknown part \"" + s + "\"");
+      }
+      job.animations.push_back(std::move(anim));
+    }
+  }
+  // Postcards keep their one idle loop; a skeleton with named animations only gets it when asked.
+  job.legacy_animation = !sk.contains("animations") || any_motion || !job.events.empty();
+  if (job.legacy_animation) {
+    for (const auto& a : job.animations) {
+      if (a.name == "animation")
+        throw RecipeError(where + ": \"animation\" is both a named animation and the parts' motion");
+    }
   }
   return job;
 }
@@ -295,13 +428,15 @@ SheetJob make_sheet(const json& s, const std::string& file) {
   }
   std::tie(job.width, job.height) = size_field(s, where);
   job.background = s.value("background", "white");
-  if (!s.contains("place") || !s["place"].is_array()) throw RecipeError(where + ": \"place\" must be an array");
+  if (!s.contains("place") || !s["place"].is_array())
+    throw RecipeError(where + ": \"place\" must be an array");
   job.place = s["place"];
   return job;
 }
 
 // The variable sets an image or skeleton entry expands into: one per loop step, or one empty set.
-std::vector<Vars> instances(const json& raw, const Context& ctx, const std::string& file, const std::string& kind) {
+std::vector<Vars> instances(const json& raw, const Context& ctx, const std::string& file,
+                            const std::string& kind) {
   if (!raw.is_object()) throw RecipeError(file + ": every " + kind + " must be an object");
   if (!raw.contains("for")) return {Vars{}};
   return expand_loop(raw["for"], ctx, file + ": " + kind + " loop");
@@ -354,18 +489,43 @@ json substitute(const json& value, const Vars& vars) {
 }
 
 json ImageJob::canonical() const {
-  return {{"name", name},   {"out", out},         {"w", width},
-          {"h", height},    {"frames", frames},   {"origin", {xorigin, yorigin}},
-          {"sidecar", sidecar}, {"extra", sidecar_extra}, {"layers", frame_layers}};
+  return {{"name", name},
+          {"out", out},
+          {"w", width},
+          {"h", height},
+          {"frames", frames},
+          {"origin", {xorigin, yorigin}},
+          {"sidecar", sidecar},
+          {"extra", sidecar_extra},
+          {"layers", frame_layers}};
 }
 
 json SkeletonJob::canonical() const {
   json parts_json = json::array();
   for (const auto& p : parts) {
-    parts_json.push_back({{"name", p.name}, {"w", p.width}, {"h", p.height}, {"x", p.x}, {"y", p.y},
-                          {"parent", p.parent}, {"motion", p.motion}, {"layers", p.layers}});
+    json alt = json::object();
+    for (const auto& [k, v] : p.skin_layers) alt[k] = v;
+    parts_json.push_back({{"name", p.name},
+                          {"w", p.width},
+                          {"h", p.height},
+                          {"x", p.x},
+                          {"y", p.y},
+                          {"parent", p.parent},
+                          {"bone", p.bone},
+                          {"own", p.own_bone},
+                          {"pivot", {p.pivot_x, p.pivot_y}},
+                          {"motion", p.motion},
+                          {"layers", p.layers},
+                          {"skin", p.skin},
+                          {"skins", alt}});
   }
-  return {{"name", name}, {"dir", dir}, {"duration", duration}, {"events", events}, {"parts", parts_json}};
+  json bones_json = json::array();
+  for (const auto& b : bones) bones_json.push_back({b.name, b.parent, b.x, b.y});
+  json anims = json::array();
+  for (const auto& a : animations) anims.push_back({a.name, a.duration, a.bones, a.slots, a.events});
+  return {{"name", name},       {"dir", dir},          {"duration", duration}, {"legacy", legacy_animation},
+          {"events", events},   {"bones", bones_json}, {"parts", parts_json},  {"skins", skins},
+          {"animations", anims}};
 }
 
 RecipeSet load_recipes(const fs::path& dir) {
@@ -388,7 +548,8 @@ RecipeSet load_recipes(const fs::path& dir) {
       auto& target = std::string(key) == "tables" ? ctx.tables : ctx.defs;
       for (auto& [k, v] : doc[key].items()) {
         if (target.count(k)) throw RecipeError(file + ": \"" + k + "\" is defined twice");
-        if (std::string(key) == "tables" && !v.is_array()) throw RecipeError(file + ": table \"" + k + "\" must be an array");
+        if (std::string(key) == "tables" && !v.is_array())
+          throw RecipeError(file + ": table \"" + k + "\" must be an array");
         target[k] = v;
       }
     }
@@ -398,12 +559,14 @@ RecipeSet load_recipes(const fs::path& dir) {
   std::set<std::string> outs;
   for (const auto& [file, doc] : docs) {
     for (const char* key : {"images", "skeletons", "sheets"}) {
-      if (doc.contains(key) && !doc[key].is_array()) throw RecipeError(file + ": \"" + key + "\" must be an array");
+      if (doc.contains(key) && !doc[key].is_array())
+        throw RecipeError(file + ": \"" + key + "\" must be an array");
     }
     for (const auto& raw : doc.value("images", json::array())) {
       for (const auto& v : instances(raw, ctx, file, "image")) {
         ImageJob job = make_image(raw, v, ctx, file);
-        if (!outs.insert(job.out).second) throw RecipeError(file + ": image " + job.name + ": \"" + job.out + "\" is written twice");
+        if (!outs.insert(job.out).second)
+          throw RecipeError(file + ": image " + job.name + ": \"" + job.out + "\" is written twice");
         set.images.push_back(std::move(job));
       }
     }

@@ -24,34 +24,58 @@ class RecipeError : public std::runtime_error {
 };
 
 struct ImageJob {
-  std::string recipe;          // file name of the recipe, for messages
-  std::string name;            // resource name
-  std::string out;             // path under the output root, ".png"
-  int width = 0, height = 0;   // one frame
+  std::string recipe;         // file name of the recipe, for messages
+  std::string name;           // resource name
+  std::string out;            // path under the output root, ".png"
+  int width = 0, height = 0;  // one frame
   int frames = 1;
   double xorigin = 0, yorigin = 0;
-  bool sidecar = false;        // write <out>.json with frames and origin
+  bool sidecar = false;  // write <out>.json with frames and origin
   json sidecar_extra = json::object();
   std::vector<json> frame_layers;  // fully expanded layers, one list per frame
-  json canonical() const;      // everything that decides the bytes written
+  json canonical() const;          // everything that decides the bytes written
 };
 
 struct SkeletonPart {
-  std::string name;
+  std::string name;  // slot and attachment name; also the bone's unless `bone` names another
   int width = 0, height = 0;
   json layers;
-  double x = 0, y = 0;         // attachment centre, skeleton units, y down as in the art
-  json motion;                 // how the part moves in the idle animation
-  std::string parent;          // bone parent part name, "" for the root
+  double x = 0, y = 0;              // attachment centre, skeleton units, y down as in the art
+  json motion;                      // how the part moves in the legacy idle animation "animation"
+  std::string parent;               // parent bone of the part's own bone, "" for the root
+  std::string bone;                 // the bone the part hangs on (its own, or an earlier bone it joins)
+  bool own_bone = true;             // false when the part joins an earlier bone instead of making one
+  double pivot_x = 0, pivot_y = 0;  // the own bone's position, art coordinates
+  std::string skin;                 // "" for every skin, else the only skin that draws the part
+  std::map<std::string, json> skin_layers;  // skin name -> layers drawn in that skin instead
+};
+
+// A bone without a picture, for grouping parts (a head that carries eyes and ears).
+struct SkeletonBone {
+  std::string name, parent;
+  double x = 0, y = 0;  // art coordinates, y down
+};
+
+// One named animation; `bones`, `slots` and `events` are checked recipe values (see data/art/README.md).
+struct SkeletonAnimation {
+  std::string name;
+  double duration = 1;
+  json bones = json::object();
+  json slots = json::object();
+  json events = json::array();
 };
 
 struct SkeletonJob {
   std::string recipe;
-  std::string name;            // skeleton file stem, e.g. postcard_2
-  std::string dir;             // folder under the output root
-  double duration = 4;
-  std::vector<std::string> events;  // events fired at the start of the loop
+  std::string name;                 // skeleton file stem, e.g. postcard_2
+  std::string dir;                  // folder under the output root
+  double duration = 4;              // of the legacy "animation"
+  bool legacy_animation = true;     // write "animation" from the parts' motion
+  std::vector<std::string> events;  // events fired at the start of the legacy loop
+  std::vector<SkeletonBone> bones;  // picture-less bones, before every part's
   std::vector<SkeletonPart> parts;  // draw order, back to front
+  std::vector<std::string> skins;   // extra skins beside "default"
+  std::vector<SkeletonAnimation> animations;
   json canonical() const;
 };
 
@@ -59,8 +83,8 @@ struct SheetJob {
   std::string recipe;
   std::string name;
   int width = 0, height = 0;
-  std::string background;      // colour behind everything
-  json place;                  // [{"image": path, "frame": n, "x", "y", "scale", "opacity"}]
+  std::string background;  // colour behind everything
+  json place;              // [{"image": path, "frame": n, "x", "y", "scale", "opacity"}]
 };
 
 struct RecipeSet {

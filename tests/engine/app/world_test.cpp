@@ -269,3 +269,74 @@ TEST(LayoutTest, ParsesPlacedEntitiesAndRefusesBadShapes) {
 }
 
 }  // namespace
+
+// Destroys itself in the callback named by `when`, then does what a kind might do next (walk the
+// world, make a successor, read its own fields) and notes whether its memory was still its own.
+int g_freed = 0;
+struct SelfDestroyer : eng::Entity {
+  std::string when, name = "still here";
+  std::vector<std::string> seen;
+  ~SelfDestroyer() override { ++g_freed; }
+  void on_create() override { set_timer(0, 1); }
+  void act(const std::string& callback) {
+    if (callback != when || !alive()) return;
+    destroy();
+    world().for_all([](eng::Entity&) {});
+    world().create<Tracer>(x, y);
+    g_trail.push_back(callback + ":" + name + ":freed=" + std::to_string(g_freed) + ":alive=" +
+                      std::to_string(alive()));
+  }
+  void on_async(const eng::AsyncEvent&) override { act("async"); }
+  void on_begin_step() override { act("begin_step"); }
+  void on_timer(int) override { act("timer"); }
+  void on_step() override { act("step"); }
+  void on_end_step() override { act("end_step"); }
+  void on_animation_end(int) override { act("animation_end"); }
+  void on_draw() override { act("draw"); }
+  void on_user_event(int) override { act("user_event"); }
+};
+
+TEST_F(WorldTest, AnEntityDestroyedInAnyCallbackLivesUntilTheCallbackReturns) {
+  // "hook" stands for the touch poller: it calls an entity straight from a frame hook, outside any walk.
+  engine.add_hook(eng::Phase::before_begin_step, [this] {
+    world().each<SelfDestroyer>([](SelfDestroyer&) {});
+    if (auto* e = world().first<SelfDestroyer>(); e && e->when == "user_event") e->raise(0);
+  });
+  engine.add_async_poller([this] { engine.post_async({"ping", nlohmann::json::object()}); });
+  engine.start("game");
+  for (const std::string when : {"hook", "async", "begin_step", "timer", "step", "end_step", "animation_end", "draw"}) {
+    SCOPED_TRACE(when);
+    g_trail.clear();
+    g_freed = 0;
+    auto& e = world().create<SelfDestroyer>(0, 0);
+    e.when = when == "hook" ? "user_event" : when;
+    const eng::EntityId id = e.id();
+    if (when == "animation_end") {
+      // Without a screen no image has frames, so the animation phase is run with a one-frame count.
+      e.image = eng::Art::image(eng::gfx::ImageId{0, 1});
+      e.image_speed = 1;
+      world().run_animation([](const eng::Entity&) { return 1; });
+    } else {
+      // A timer set in on_create fires a frame later than the other callbacks.
+      for (int f = 0; f < 3 && g_trail.size() < 2; ++f) engine.run_frame();
+    }
+    const std::string callback = e.when;
+    ASSERT_EQ(g_trail.size(), 2u) << "the callback ran once and made its successor";
+    EXPECT_EQ(g_trail[1], callback + ":still here:freed=0:alive=0");
+    EXPECT_EQ(world().find<SelfDestroyer>(id), nullptr);
+    engine.run_frame();
+    EXPECT_EQ(g_freed, 1) << "freed at the next safe point of the frame";
+  }
+}
+
+TEST_F(WorldTest, ADestroyOutsideEveryWalkWaitsForTheNextPhase) {
+  engine.start("game");
+  g_freed = 0;
+  auto& e = world().create<SelfDestroyer>(0, 0);
+  e.when = "user_event";
+  e.raise(0);  // as the touch poller calls a tap: no walk around it
+  EXPECT_EQ(g_freed, 0);
+  EXPECT_EQ(world().count<SelfDestroyer>(), 0);
+  world().collect();
+  EXPECT_EQ(g_freed, 1);
+}

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/io/durable.h"
 #include "engine/io/ini.h"
+#include "engine/io/json_in.h"
 #include "engine/io/log.h"
 #include "engine/io/protected_map.h"
 
@@ -142,6 +148,100 @@ TEST_F(FilesTest, CorruptIniReadsAsDefaultsWithALogLineAndIsReplacedOnWrite) {
   EXPECT_EQ(eng::ini_read_real(f, "fix_mod_quartet.ini", "main", "mode_shapes", 6), 2);
 }
 
+// A damaged device.ini must not cost the child the rooms found so far; an older installation's key
+// in device.ini still opens its map.
+TEST_F(FilesTest, TheStoreKeySurvivesADamagedSettingsFile) {
+  for (const bool older_installation : {false, true}) {
+    SCOPED_TRACE(older_installation);
+    auto f = make();
+    f.remove("store.key");
+    f.remove("device.ini");
+    if (older_installation) {
+      ASSERT_TRUE(f.write_text("device.ini", "[store]\nkey=\"" + std::string(64, 'a') + "\"\n"));
+    }
+    const nlohmann::json found{{"room_main", true}};
+    ASSERT_TRUE(eng::ProtectedMap(f, eng::ProtectedMap::store_key(f)).save("secure_discover.map", found));
+    ASSERT_TRUE(f.write_text("device.ini", std::string("\xff\xfe[[[garbage\0", 14)));
+    EXPECT_EQ(eng::ProtectedMap(f, eng::ProtectedMap::store_key(f)).load("secure_discover.map"), found);
+  }
+}
+
+TEST_F(FilesTest, IniTakesRepeatedByteOrderMarksAndRefusesHugeFiles) {
+  auto f = make();
+  put(root / "save/a.ini", "\xEF\xBB\xBF\xEF\xBB\xBFlang=\"de\"\n[main]\nmode=\"2\"\n");
+  EXPECT_EQ(eng::ini_read_text(f, "a.ini", "", "lang", "none"), "de");
+  ASSERT_TRUE(eng::ini_write_real(f, "a.ini", "main", "mode", 3));
+  EXPECT_EQ(eng::ini_read_text(f, "a.ini", "", "lang", "none"), "de") << "the first key keeps its name on reload";
+
+  put(root / "save/b.ini", "[main]\nlang=\"de\"\n" + std::string(2 << 20, '\n'));
+  EXPECT_EQ(eng::ini_read_text(f, "b.ini", "main", "lang", "none"), "none");
+  EXPECT_TRUE(logged("larger than a settings file"));
+}
+
+// Writes interrupted by a kill leave temporaries; the next start clears those of dead processes and
+// puts back a folder that was moved aside for a replacement that never arrived.
+TEST_F(FilesTest, StaleTemporariesOfDeadProcessesAreCleared) {
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string d = std::to_string(dead), me = std::to_string(::getpid());
+  const fs::path s = root / "save";
+  put(s / ("lang_new.ini.tmp-" + d + "-0"), "x");
+  put(s / ("de/.notifications.json.tmp-" + d + "-3"), "x");
+  put(s / (".fr.zip.part-" + d + "-1"), "x");
+  put(s / (".es.unzip-" + d + "-2/es/one.ogg"), "x");
+  put(s / (".it.old-" + d + "-4/it/one.ogg"), "kept pack");  // "it" itself is missing
+  put(s / "pt/one.ogg", "new");
+  put(s / (".pt.old-" + d + "-5/pt/one.ogg"), "old");
+  put(s / ("mine.ini.tmp-" + me + "-9"), "a live writer's");
+  put(s / "settings.tmp-notes.txt", "not ours");
+  EXPECT_EQ(eng::durable::remove_stale_temporaries(s), 6);
+  std::vector<std::string> left;
+  for (auto& e : fs::recursive_directory_iterator(s))
+    if (e.is_regular_file()) left.push_back(fs::relative(e.path(), s).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"it/it/one.ogg", "mine.ini.tmp-" + me + "-9", "pt/one.ogg",
+                                            "settings.tmp-notes.txt"}));
+}
+
+TEST_F(FilesTest, DurableWritesLeaveNoTemporaryBehind) {
+  const fs::path target = root / "save/deep/er/a.png";
+  ASSERT_TRUE(eng::durable::write_file(target, std::string_view("first")));
+  ASSERT_TRUE(eng::durable::write_file(target, std::string_view("second")));
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
+  EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
+  EXPECT_FALSE(eng::durable::write_file(root / "save/deep/er/a.png/inside", std::string_view("x")));
+}
+
+TEST(JsonIn, DepthTypesAndBadText) {
+  std::vector<std::string> log;
+  eng::set_log_to_stderr(false);
+  eng::set_log_sink([&](std::string_view t) { log.emplace_back(t); });
+  const auto nest = [](int n) { return std::string(size_t(n), '[') + std::string(size_t(n), ']'); };
+  EXPECT_TRUE(eng::json_in::parse(nest(256), "doc"));
+  EXPECT_FALSE(eng::json_in::parse(nest(257), "doc"));
+  EXPECT_FALSE(eng::json_in::parse(nest(200000), "doc"));
+  EXPECT_TRUE(eng::json_in::parse("\"" + std::string(1000, '[') + "\"", "doc")) << "brackets in text do not nest";
+  EXPECT_TRUE(eng::json_in::parse(R"(["a\"[[[", 1])", "doc")) << "an escaped quote does not end the text";
+  EXPECT_FALSE(eng::json_in::parse("{", "doc"));
+
+  const auto obj = nlohmann::json::parse(R"({"t":"x","n":2.5,"b":true,"o":{},"a":[],"wrong":5})");
+  EXPECT_EQ(eng::json_in::text(obj, "t", "doc"), "x");
+  EXPECT_EQ(eng::json_in::text(obj, "wrong", "doc", "fb"), "fb");
+  EXPECT_EQ(eng::json_in::text(obj, "absent", "doc", "fb"), "fb");
+  EXPECT_EQ(eng::json_in::number(obj, "t", "doc", 7), 7);
+  EXPECT_EQ(eng::json_in::number(obj, "n", "doc", 7), 2.5);
+  EXPECT_EQ(eng::json_in::flag(obj, "n", "doc", false), false);
+  EXPECT_TRUE(eng::json_in::object(obj, "o", "doc").is_object());
+  EXPECT_TRUE(eng::json_in::array(obj, "o", "doc").is_null());
+  EXPECT_EQ(eng::json_in::text(nlohmann::json(5), "t", "doc", "fb"), "fb") << "not an object at all";
+  eng::set_log_sink(nullptr);
+  eng::set_log_to_stderr(true);
+  EXPECT_NE(std::find(log.begin(), log.end(), "doc: \"wrong\" is number, not text; ignored"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "doc: nested deeper than 256 levels; ignored"), log.end());
+}
+
 TEST_F(FilesTest, IniRefusesKeysAndValuesThatWouldBreakTheFile) {
   eng::Ini ini;
   ini.set_text("main", "a\nb", "1");
@@ -155,7 +255,7 @@ TEST_F(FilesTest, IniRefusesKeysAndValuesThatWouldBreakTheFile) {
 TEST_F(FilesTest, ProtectedMapRoundTripsAndDetectsTampering) {
   auto f = make();
   const auto key = eng::ProtectedMap::store_key(f);
-  EXPECT_EQ(eng::ProtectedMap::store_key(f), key) << "the key is kept in the settings";
+  EXPECT_EQ(eng::ProtectedMap::store_key(f), key) << "the key is kept in the save area";
   eng::ProtectedMap store(f, key);
   const nlohmann::json set{{"room_main", true}, {"rm_pop_it", true}};
   ASSERT_TRUE(store.save("secure_discover.map", set));

@@ -136,6 +136,25 @@ TEST_F(AnalyticsTest, ReportsGoToRecordsAndTheLocalFileWithTheExactText) {
   EXPECT_EQ(lines[2]["frame"], 12);
 }
 
+// The local copy turns over at 4 MiB, at a start and while reports come in, keeping one older file.
+TEST_F(AnalyticsTest, TheLocalFileTurnsOverInsteadOfGrowing) {
+  write_text(save.path() / "analytics.jsonl", std::string(4 << 20, '\n'));
+  {
+    DesktopAnalytics analytics(save.path());
+    analytics.report("first");
+  }
+  EXPECT_EQ(fs::file_size(save.path() / "analytics.1.jsonl"), 4u << 20);
+  ASSERT_EQ(json_lines(save.path() / "analytics.jsonl").size(), 1u);
+  {
+    DesktopAnalytics analytics(save.path());
+    const std::string params(4000, 'p');
+    for (int i = 0; i < 1100; ++i) analytics.report("many", params);
+  }
+  EXPECT_LT(fs::file_size(save.path() / "analytics.jsonl"), 4u << 20);
+  EXPECT_LT(fs::file_size(save.path() / "analytics.1.jsonl"), (4u << 20) + 8000);
+  EXPECT_FALSE(fs::exists(save.path() / "analytics.2.jsonl"));
+}
+
 TEST_F(AnalyticsTest, BatchesArePostedWithTheKeyThatNeverReachesTheDisk) {
   std::mutex mutex;
   std::vector<nlohmann::json> bodies;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 #include "tests/engine/services/support.h"
@@ -123,6 +125,41 @@ TEST_F(NotificationsTest, ScriptDeliveriesAndBrokenScheduleFiles) {
 
   write_text(save.path() / "notifications.json", "garbage");
   EXPECT_TRUE(DesktopNotifications(save.path(), events, false).pending().empty());
+}
+
+// A field of the wrong type is a missing value: the reminder around it still counts, the start goes on.
+TEST_F(NotificationsTest, WrongTypesInTheScheduleAreMissingValues) {
+  std::vector<std::string> log;
+  set_log_sink([&](std::string_view t) { log.emplace_back(t); });
+  write_text(save.path() / "notifications.json",
+             R"({"pending":[{"time":"2026-12-31T11:00:00","title":5,"body":null,"data":["x"]},
+                            {"time":{"at":1},"title":"t"}]})");
+  DesktopNotifications n(save.path(), events, false);
+  set_log_sink(nullptr);
+  ASSERT_EQ(n.pending().size(), 1u);
+  EXPECT_EQ(n.pending()[0].title, "");
+  EXPECT_EQ(n.pending()[0].data, "");
+  EXPECT_NE(std::find_if(log.begin(), log.end(), [](auto& l) { return l.find("\"title\" is number") != l.npos; }),
+            log.end());
+}
+
+// However often a caller schedules, the file stays small enough to be read at the next start; one
+// that is too big anyway is reported, not dropped in silence.
+TEST_F(NotificationsTest, TheScheduleIsBoundedAndAnOversizedOneIsLogged) {
+  {
+    DesktopNotifications n(save.path(), events, false);
+    for (int i = 0; i < 500; ++i) n.schedule(at("2027-01-01T10:00:00").plus_seconds(i), "t", "b", std::to_string(i));
+    ASSERT_EQ(n.pending().size(), 64u);
+    EXPECT_EQ(n.pending().back().data, "499") << "the latest are kept";
+  }
+  EXPECT_EQ(DesktopNotifications(save.path(), events, false).pending().size(), 64u);
+
+  std::vector<std::string> log;
+  set_log_sink([&](std::string_view t) { log.emplace_back(t); });
+  write_text(save.path() / "notifications.json", std::string((1 << 20) + 1, ' '));
+  EXPECT_TRUE(DesktopNotifications(save.path(), events, false).pending().empty());
+  set_log_sink(nullptr);
+  EXPECT_NE(std::find_if(log.begin(), log.end(), [](auto& l) { return l.find("under 1 MiB") != l.npos; }), log.end());
 }
 
 TEST_F(NotificationsTest, FindsProgramsOnThePathOnly) {

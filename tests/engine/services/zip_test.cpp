@@ -71,6 +71,31 @@ TEST(ZipTest, LimitsAndBrokenArchives) {
   EXPECT_TRUE(extract_zip(dir.path() / "big.zip", dir.path() / "out", {10, 10000}).ok);
 }
 
+// Sets the uncompressed size of every entry, in the local headers and the central directory alike,
+// as an archive that lies about its sizes would.
+void declare_sizes(const fs::path& archive, uint32_t size) {
+  std::string bytes = read_text(archive);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  for (size_t at = 0; at + 46 <= bytes.size(); ++at) {
+    if (bytes.compare(at, 4, "PK\x03\x04") == 0) put32(at + 22, size);
+    if (bytes.compare(at, 4, "PK\x01\x02") == 0) put32(at + 24, size);
+  }
+  write_text(archive, bytes);
+}
+
+TEST(ZipTest, AnEntryLargerThanItsDeclaredSizeIsRefusedAtItsFirstExtraByte) {
+  TempDir dir;
+  make_zip(dir.path() / "p.zip", {{"de/zeros.ogg", std::string(1 << 20, '\0')}});
+  declare_sizes(dir.path() / "p.zip", 100);
+  write_text(dir.path() / "out/keep.txt", "kept");
+  ZipResult r = extract_zip(dir.path() / "p.zip", dir.path() / "out");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("declared 100 bytes"), std::string::npos) << r.error;
+  EXPECT_EQ(files_under(dir.path()), (std::vector<std::string>{"out/keep.txt", "p.zip"}));
+}
+
 TEST(ZipTest, SafeRelativePaths) {
   for (const char* ok : {"a", "de/one.ogg", "de/", "a.b/c..d", "..a"})
     EXPECT_TRUE(is_safe_relative_path(ok)) << ok;

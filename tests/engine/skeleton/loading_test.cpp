@@ -43,6 +43,15 @@ TEST(SkeletonLoading, MalformedFilesGiveALogLineAndNoSkeleton) {
       {"{" + root +
            R"(,"slots":[{"name":"s","bone":"root"}],"animations":{"a":{"drawOrder":[{"offsets":[{"slot":"s","offset":4}]}]}}})",
        "out of range"},
+      // Numbers past the range of the type they become: refused, not cast.
+      {"{" + root +
+           R"(,"slots":[{"name":"s","bone":"root"}],"skins":[{"name":"default","attachments":{"s":{"m":{"type":"boundingbox","vertexCount":1e300,"vertices":[0,0,1,0,1,1]}}}}]})",
+       "out of range"},
+      {"{" + root +
+           R"(,"slots":[{"name":"s","bone":"root"}],"skins":[{"name":"default","attachments":{"s":{"m":{"type":"mesh","uvs":[0,0,1,0,1,1],"triangles":[0,1,1e300],"vertices":[0,0,1,0,1,1]}}}}]})",
+       "out of range"},
+      {"{" + root + R"(,"events":{"e":{"int":1e300}}})", "out of range"},
+      {R"({"bones":[{"name":"root","rotation":-1e300}]})", "out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

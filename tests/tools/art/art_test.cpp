@@ -1,14 +1,18 @@
 // Checks the generated art tree and the art generator itself.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <spng.h>
+#include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "engine/skeleton/animation_state.h"
+#include "engine/skeleton/skeleton.h"
+#include "engine/skeleton/skeleton_data.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -93,8 +97,8 @@ struct RunResult {
 
 RunResult run_tool(const fs::path& recipes, const fs::path& out, const fs::path& cache, int jobs) {
   const fs::path log_out = out.string() + ".stdout", log_err = out.string() + ".stderr";
-  std::string cmd = "'" + tool_path().string() + "' --recipes '" + recipes.string() + "' --out '" + out.string() +
-                    "' --jobs " + std::to_string(jobs);
+  std::string cmd = "'" + tool_path().string() + "' --recipes '" + recipes.string() + "' --out '" +
+                    out.string() + "' --jobs " + std::to_string(jobs);
   if (!cache.empty()) cmd += " --cache '" + cache.string() + "'";
   cmd += " >'" + log_out.string() + "' 2>'" + log_err.string() + "'";
   RunResult r;
@@ -108,7 +112,8 @@ RunResult run_tool(const fs::path& recipes, const fs::path& out, const fs::path&
 class TempDir {
  public:
   TempDir() {
-    path_ = fs::temp_directory_path() / ("dindolo_art_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    path_ = fs::temp_directory_path() /
+            ("dindolo_art_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -160,31 +165,63 @@ TEST(ArtTree, EveryExpectedImageExistsWithItsFrames) {
     int frames;
   };
   std::vector<Expect> expected = {
-      {"sprites/spr_bg.png", 3},           {"sprites/spr_small_face.png", 20}, {"sprites/spr_mode.png", 7},
-      {"sprites/spr_font.png", 10},        {"fonts/font0.png", 32},            {"sprites/spr_close_.png", 20},
-      {"sprites/spr_sms.png", 4},          {"sprites/spr_back.png", 1},        {"sprites/spr_dialer.png", 1},
-      {"sprites/spr_btn_mode.png", 1},     {"sprites/spr_btn_call.png", 1},    {"sprites/spr_btn_dance.png", 1},
-      {"sprites/spr_btn_play.png", 1},     {"sprites/spr_signal.png", 4},      {"sprites/spr_bat.png", 5},
-      {"sprites/spr_clock.png", 1},        {"sprites/spr_panel.png", 1},       {"sprites/spr_helper.png", 1},
-      {"sprites/spr_pick.png", 3},         {"sprites/spr_btn_hang.png", 1},    {"sprites/spr_list_item.png", 20},
-      {"sprites/spr_phone.png", 1},        {"sprites/spr_button_back.png", 1},
+      {"sprites/spr_bg.png", 3},
+      {"sprites/spr_small_face.png", 20},
+      {"sprites/spr_mode.png", 7},
+      {"sprites/spr_font.png", 10},
+      {"fonts/font0.png", 32},
+      {"sprites/spr_close_.png", 20},
+      {"sprites/spr_sms.png", 4},
+      {"sprites/spr_back.png", 1},
+      {"sprites/spr_dialer.png", 1},
+      {"sprites/spr_btn_mode.png", 1},
+      {"sprites/spr_btn_call.png", 1},
+      {"sprites/spr_btn_dance.png", 1},
+      {"sprites/spr_btn_play.png", 1},
+      {"sprites/spr_signal.png", 4},
+      {"sprites/spr_bat.png", 5},
+      {"sprites/spr_clock.png", 1},
+      {"sprites/spr_panel.png", 1},
+      {"sprites/spr_helper.png", 1},
+      {"sprites/spr_pick.png", 3},
+      {"sprites/spr_btn_hang.png", 1},
+      {"sprites/spr_list_item.png", 20},
+      {"sprites/spr_phone.png", 1},
+      {"sprites/spr_button_back.png", 1},
       {"asets/game_icons/spr_hamster_menu_btn.png", 1},
-      {"asets/postcards/spr_envelope_closed.png", 1}, {"asets/postcards/spr_envelope_open.png", 1},
-      {"asets/postcards/spr_envelope_front.png", 1},  {"asets/dialer/spr_grey.png", 1},
-      {"asets/dialer/spr_btn_quartet_9_1.png", 1},    {"asets/dialer/10.png", 1},
-      {"sprites/spr_flags.png", 20},       {"sprites/spr_ch_lang.png", 20},    {"sprites/spr_bar.png", 2},
-      {"sprites/spr_baner.png", 2},        {"sprites/spr_banner_no.png", 1},   {"sprites/spr_outline.png", 1},
-      {"sprites/spr_no_wifi.png", 1},      {"sprites/spr_dl.png", 1},          {"sprites/spr_sel.png", 1},
-      {"sprites/spr_checker.png", 1},      {"sprites/spr_captcha_close.png", 1}, {"sprites/spr_new_flag.png", 1},
-      {"asets/game_icons/spr_frame_menu.png", 1},     {"asets/game_icons/spr_neon_menu_frame.png", 1},
+      {"asets/postcards/spr_envelope_closed.png", 1},
+      {"asets/postcards/spr_envelope_open.png", 1},
+      {"asets/postcards/spr_envelope_front.png", 1},
+      {"asets/dialer/spr_grey.png", 1},
+      {"asets/dialer/spr_btn_quartet_9_1.png", 1},
+      {"asets/dialer/10.png", 1},
+      {"sprites/spr_flags.png", 20},
+      {"sprites/spr_ch_lang.png", 20},
+      {"sprites/spr_bar.png", 2},
+      {"sprites/spr_baner.png", 2},
+      {"sprites/spr_banner_no.png", 1},
+      {"sprites/spr_outline.png", 1},
+      {"sprites/spr_no_wifi.png", 1},
+      {"sprites/spr_dl.png", 1},
+      {"sprites/spr_sel.png", 1},
+      {"sprites/spr_checker.png", 1},
+      {"sprites/spr_captcha_close.png", 1},
+      {"sprites/spr_new_flag.png", 1},
+      {"asets/game_icons/spr_frame_menu.png", 1},
+      {"asets/game_icons/spr_neon_menu_frame.png", 1},
   };
-  for (int i = 0; i < 6; ++i) expected.push_back({"asets/game_icons/spr_game_btn_" + std::to_string(i) + ".png", 1});
-  for (int i = 0; i < 8; ++i) expected.push_back({"asets/game_icons/spr_dance_btn_" + std::to_string(i) + ".png", 1});
+  for (int i = 0; i < 6; ++i)
+    expected.push_back({"asets/game_icons/spr_game_btn_" + std::to_string(i) + ".png", 1});
+  for (int i = 0; i < 8; ++i)
+    expected.push_back({"asets/game_icons/spr_dance_btn_" + std::to_string(i) + ".png", 1});
   for (const char* mode : {"notes", "animals", "number", "color", "shapes", "diff_sounds", "quartet"}) {
-    for (int i = 0; i < 10; ++i) expected.push_back({"asets/dialer/spr_btn_" + std::string(mode) + "_" + std::to_string(i) + ".png", 1});
+    for (int i = 0; i < 10; ++i)
+      expected.push_back({"asets/dialer/spr_btn_" + std::string(mode) + "_" + std::to_string(i) + ".png", 1});
   }
-  for (int i = 0; i < 9; ++i) expected.push_back({"asets/dialer/instrument_" + std::to_string(i) + ".png", 1});
-  for (int id = 0; id < 20; ++id) expected.push_back({"asets/big_faces/spr_big_face_" + std::to_string(id) + ".png", 1});
+  for (int i = 0; i < 9; ++i)
+    expected.push_back({"asets/dialer/instrument_" + std::to_string(i) + ".png", 1});
+  for (int id = 0; id < 20; ++id)
+    expected.push_back({"asets/big_faces/spr_big_face_" + std::to_string(id) + ".png", 1});
 
   const auto rows = manifest();
   ASSERT_FALSE(rows.empty()) << "no manifest in " << kData;
@@ -207,7 +244,8 @@ TEST(ArtTree, SidecarsMatchTheManifestAndFramesAreNotBlank) {
     if (path.rfind("sprites/", 0) != 0 || path.size() < 4 || path.substr(path.size() - 4) != ".png") continue;
     SCOPED_TRACE(path);
     ++sprites;
-    const json meta = json::parse(read_file(kData / (path.substr(0, path.size() - 4) + ".json")), nullptr, false);
+    const json meta =
+        json::parse(read_file(kData / (path.substr(0, path.size() - 4) + ".json")), nullptr, false);
     ASSERT_TRUE(meta.is_object()) << "sidecar missing or not JSON";
     EXPECT_EQ(meta.value("frames", -1), row.frames);
     EXPECT_DOUBLE_EQ(meta.value("xorigin", -1.0), row.xorigin);
@@ -246,8 +284,9 @@ TEST(ArtTool, SameRecipesGiveSameBytesWhateverTheThreadsAndCache) {
   ASSERT_EQ(b.exit_code, 0) << b.err;
   auto f1 = all_files(dir.path() / "out1"), f2 = all_files(dir.path() / "out2");
   EXPECT_EQ(f1.size(), 8u);
-  for (const char* p : {"sprites/spr_pets.png", "sprites/spr_pets.json", "asets/keys/key_1.png", "asets/keys/key_2.png",
-                        "asets/cards/card.json", "asets/cards/card.atlas", "asets/cards/card.png", "art_manifest.tsv"}) {
+  for (const char* p :
+       {"sprites/spr_pets.png", "sprites/spr_pets.json", "asets/keys/key_1.png", "asets/keys/key_2.png",
+        "asets/cards/card.json", "asets/cards/card.atlas", "asets/cards/card.png", "art_manifest.tsv"}) {
     EXPECT_TRUE(f1.count(p)) << p;
   }
   for (const auto& [path, bytes] : f1) {
@@ -292,19 +331,25 @@ TEST(ArtTool, MalformedRecipesFailWithAMessageNamingTheRecipe) {
       {"broken JSON", "{\"images\": [", "broken.json: not valid JSON"},
       {"missing size", R"({"images": [{"name": "spr_x", "out": "sprites/spr_x.png", "layers": []}]})",
        "broken.json: image spr_x: \"size\" must be [width, height]"},
-      {"unknown layer", head + R"("layers": [{"type": "blob"}]}]})", "image spr_x frame 0 layer 0 (blob): unknown layer type"},
-      {"misspelt key", head + R"("layers": [{"type": "circle", "cx": 1, "cy": 1, "radius": 3}]}]})", "unknown key \"radius\""},
+      {"unknown layer", head + R"("layers": [{"type": "blob"}]}]})",
+       "image spr_x frame 0 layer 0 (blob): unknown layer type"},
+      {"misspelt key", head + R"("layers": [{"type": "circle", "cx": 1, "cy": 1, "radius": 3}]}]})",
+       "unknown key \"radius\""},
       {"bad colour", head + R"("layers": [{"type": "circle", "cx": 1, "cy": 1, "r": 3, "fill": "mauve"}]}]})",
        "\"fill\" is not a colour: \"mauve\""},
-      {"unknown variable", head + R"("layers": [{"type": "text", "text": "${nope}", "cx": 1, "cy": 1, "size": 9}]}]})",
+      {"unknown variable",
+       head + R"("layers": [{"type": "text", "text": "${nope}", "cx": 1, "cy": 1, "size": 9}]}]})",
        "unknown variable ${nope}"},
-      {"path escaping the tree", R"({"images": [{"name": "spr_x", "out": "../../evil.png", "size": [4, 4], "layers": []}]})",
+      {"path escaping the tree",
+       R"({"images": [{"name": "spr_x", "out": "../../evil.png", "size": [4, 4], "layers": []}]})",
        "\"out\" must be a relative .png path inside the tree"},
-      {"missing glyph", head + R"("layers": [{"type": "emoji", "text": "\u0378", "cx": 20, "cy": 20, "size": 20}]}]})",
+      {"missing glyph",
+       head + R"("layers": [{"type": "emoji", "text": "\u0378", "cx": 20, "cy": 20, "size": 20}]}]})",
        "no emoji glyph"},
-      {"bad skeleton motion", R"({"skeletons": [{"name": "c", "dir": "asets/c", "duration": 2, "parts": [{"name": "p",
+      {"bad skeleton motion",
+       R"({"skeletons": [{"name": "c", "dir": "asets/c", "duration": 2, "parts": [{"name": "p",
         "size": [8, 8], "x": 0, "y": 0, "motion": {"wave": 5, "period": 0.7}, "layers": []}]}]})",
-       "the motion's period must divide the skeleton's duration"},
+       "the motion's period must divide the animation's duration"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,7 +382,8 @@ TEST(ArtTree, PostcardsAreCompleteLoopingSkeletons) {
     while (std::getline(atlas, line)) {
       if (line.rfind("size: ", 0) == 0) std::sscanf(line.c_str(), "size: %d,%d", &page_w, &page_h);
       if (!line.empty() && line[0] != ' ' && line.find(':') == std::string::npos) region = line;
-      if (line.rfind("  size: ", 0) == 0) std::sscanf(line.c_str(), "  size: %d, %d", &regions[region].first, &regions[region].second);
+      if (line.rfind("  size: ", 0) == 0)
+        std::sscanf(line.c_str(), "  size: %d, %d", &regions[region].first, &regions[region].second);
     }
     EXPECT_EQ(page_name, "postcard_" + std::to_string(id) + ".png");
     Png page = decode(stem.parent_path() / page_name);
@@ -373,5 +419,155 @@ TEST(ArtTree, PostcardsAreCompleteLoopingSkeletons) {
     for (const auto& k : keys) largest = std::max(largest, std::abs(k["angle"].get<double>()));
     EXPECT_GT(largest, 2.0) << "the animal hardly moves";
     EXPECT_GT(keys.back()["time"].get<double>(), 1.0);
+  }
+}
+
+namespace {
+
+// A band member: a picture-less head bone carrying two parts, part animations of their own lengths on
+// separate bones, a second skin that swaps one picture and adds another, a fade and keyed events.
+const char* kBandRecipe = R"({"skeletons": [{
+  "name": "drummer", "dir": "asets/band",
+  "bones": [{"name": "head", "x": 0, "y": -60}],
+  "parts": [
+    {"name": "body", "size": [80, 100], "x": 0, "y": 0, "layers": [{"type": "rect", "x": 0, "y": 0, "w": 80, "h": 100, "fill": "coral"}]},
+    {"name": "face", "size": [60, 60], "x": 0, "y": -60, "bone": "head",
+     "layers": [{"type": "circle", "cx": 30, "cy": 30, "r": 28, "fill": "sunflower"}],
+     "skins": {"pop_rock": {"layers": [{"type": "circle", "cx": 30, "cy": 30, "r": 28, "fill": "violet"}]}}},
+    {"name": "hat", "size": [40, 20], "x": 0, "y": -95, "bone": "head", "skin": "pop_rock",
+     "layers": [{"type": "rect", "x": 0, "y": 0, "w": 40, "h": 20, "fill": "ink"}]},
+    {"name": "stick", "size": [50, 8], "x": 40, "y": 10, "pivot": [20, 10], "parent": "body",
+     "layers": [{"type": "rect", "x": 0, "y": 0, "w": 50, "h": 8, "fill": "tangerine"}]}],
+  "animations": {
+    "drum_idle": {"duration": 2, "bones": {"stick": {"wave": 4, "period": 1}}},
+    "drum_1": {"duration": 0.5, "bones": {"stick": {"rotate": [[0, 0], [0.25, -40], [0.5, 0]], "ease": "smooth"}},
+               "events": [{"time": 0.25, "name": "hit", "int": 3}]},
+    "head_1": {"duration": 1.5, "bones": {"head": {"translate": [[0, 0, 0], [0.75, 0, 12]]}}},
+    "fade": {"duration": 1, "slots": {"face": {"alpha": [[0, 1], [1, 0]]}}, "events": [{"time": 1, "name": "gone"}]}
+  }}]})";
+
+}  // namespace
+
+// The skeletons every game builds on: named animations of their own lengths that key only their own
+// bones, named bones, a second skin and events, loaded and played by the game's skeleton runtime.
+TEST(ArtTool, SkeletonRecipesMakeNamedPartAnimationsSkinsAndEvents) {
+  namespace sk = eng::skeleton;
+  ASSERT_FALSE(tool_path().empty());
+  TempDir dir;
+  write_file(dir.path() / "recipes/band.json", kBandRecipe);
+  RunResult r = run_tool(dir.path() / "recipes", dir.path() / "out", {}, 2);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path stem = dir.path() / "out/asets/band/drummer";
+  const json doc = json::parse(read_file(stem.string() + ".json"));
+  // Part animations key nothing but their own bones, and no idle loop "animation" is added.
+  EXPECT_FALSE(doc["animations"].contains("animation"));
+  EXPECT_EQ(doc["animations"]["drum_1"]["bones"].size(), 1u);
+  EXPECT_TRUE(doc["animations"]["drum_1"]["bones"].contains("stick"));
+  EXPECT_FALSE(doc["animations"]["fade"].contains("bones"));
+
+  auto data = sk::load_skeleton(stem.string() + ".json");
+  ASSERT_TRUE(data);
+  struct Length {
+    const char* name;
+    float seconds;
+  };
+  for (const Length& l :
+       {Length{"drum_idle", 2}, Length{"drum_1", 0.5f}, Length{"head_1", 1.5f}, Length{"fade", 1}}) {
+    const sk::Animation* a = data->find_animation(l.name);
+    ASSERT_NE(a, nullptr) << l.name;
+    EXPECT_NEAR(a->duration, l.seconds, 1e-4) << l.name;
+  }
+  ASSERT_GE(data->find_bone("head"), 0);
+  ASSERT_GE(data->find_skin("pop_rock"), 0);
+
+  // Two tracks at once: the stick strikes on track 0 while the head nods on track 1.
+  sk::Skeleton skel(data);
+  sk::AnimationState state(data);
+  std::vector<std::pair<std::string, int>> events;
+  std::vector<std::string> completed;
+  state.on_event = [&](int, const sk::Event& e) { events.emplace_back(e.data->name, e.int_value); };
+  state.on_complete = [&](int, const std::string& name) { completed.push_back(name); };
+  skel.update_world_transform();
+  const auto head_rest = *skel.bone_position("head");
+  const float stick_rest = skel.bone_world(data->find_bone("stick")).c;
+  ASSERT_TRUE(state.set_animation(0, "drum_1", false));
+  ASSERT_TRUE(state.set_animation(1, "head_1", false));
+  for (int f = 0; f < 15; ++f) {
+    state.update(1.0f / 60);
+    skel.reset_pose();
+    state.apply(skel);
+    skel.update_world_transform();
+  }
+  EXPECT_GT(std::abs(skel.bone_world(data->find_bone("stick")).c - stick_rest), 0.3f)
+      << "the stick did not turn";
+  EXPECT_GT(skel.bone_position("head")->y - head_rest.y, 1.0f)
+      << "the head did not nod (downwards on screen)";
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0], (std::pair<std::string, int>{"hit", 3}));
+  for (int f = 0; f < 20; ++f) state.update(1.0f / 60);
+  EXPECT_EQ(completed, std::vector<std::string>{"drum_1"}) << "each track ends at its own length";
+
+  // The second skin swaps the face's picture and adds the hat; the default skin has no hat.
+  const int face = data->find_slot("face"), hat = data->find_slot("hat");
+  EXPECT_EQ(skel.slot_attachment(hat), -1);
+  EXPECT_EQ(data->attachments[skel.slot_attachment(face)].name, "face");
+  ASSERT_TRUE(skel.set_skin("pop_rock"));
+  ASSERT_GE(skel.slot_attachment(hat), 0);
+  EXPECT_EQ(data->attachments[skel.slot_attachment(face)].name, "pop_rock/face");
+  EXPECT_GE(data->attachments[skel.slot_attachment(face)].region, 0) << "the skin's picture is on the page";
+
+  // A fade keyed on a slot, with an event on its last key.
+  sk::AnimationState fader(data);
+  events.clear();
+  fader.on_event = state.on_event;
+  ASSERT_TRUE(fader.set_animation(0, "fade", false));
+  for (int f = 0; f < 61; ++f) {
+    fader.update(1.0f / 60);
+    skel.reset_pose();
+    fader.apply(skel);
+  }
+  EXPECT_LT(skel.slot_poses()[face].color.a, 0.05f);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].first, "gone");
+}
+
+TEST(ArtTool, MalformedSkeletonAnimationsFailWithTheirName) {
+  ASSERT_FALSE(tool_path().empty());
+  struct Case {
+    const char* what;
+    std::string anims;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"unknown bone", R"({"a": {"duration": 1, "bones": {"leg": {"wave": 3}}}})",
+       "animation a: unknown bone \"leg\""},
+      {"keys out of order", R"({"a": {"duration": 1, "bones": {"p": {"rotate": [[0.5, 1], [0.2, 0]]}}}})",
+       "key times must rise within the animation"},
+      {"keys past the end", R"({"a": {"duration": 1, "bones": {"p": {"rotate": [[0, 1], [1.5, 0]]}}}})",
+       "key times must rise within the animation"},
+      {"oscillator and keys", R"({"a": {"duration": 1, "bones": {"p": {"wave": 3, "rotate": [[0, 1]]}}}})",
+       "an oscillator or keys for one property, not both"},
+      {"period", R"({"a": {"duration": 1, "bones": {"p": {"wave": 3, "period": 0.3}}}})",
+       "the motion's period must divide the animation's duration"},
+      {"unknown ease", R"({"a": {"duration": 1, "bones": {"p": {"rotate": [[0, 1]], "ease": "bouncy"}}}})",
+       "unknown \"ease\""},
+      {"event without name", R"({"a": {"duration": 1, "events": [{"time": 0.5}]}})",
+       "every event needs \"time\" and \"name\""},
+      {"slot of no part", R"({"a": {"duration": 1, "slots": {"q": {"alpha": [[0, 1]]}}}})",
+       "unknown part \"q\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(
+        dir.path() / "recipes/broken.json",
+        R"({"skeletons": [{"name": "c", "dir": "asets/c", "parts": [{"name": "p", "size": [8, 8], "x": 0, "y": 0,
+               "layers": []}], "animations": )" +
+            c.anims + "}]}");
+    RunResult r = run_tool(dir.path() / "recipes", dir.path() / "out", {}, 1);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find("broken.json: skeleton c"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out/asets/c/c.json"));
   }
 }
