@@ -17,6 +17,7 @@
 #include "engine/gfx/font.h"
 #include "engine/io/log.h"
 #include "engine/services/services.h"
+#include "phone/panel.h"
 
 namespace {
 std::unique_ptr<eng::services::Services> desktop_services(eng::Engine& engine) {
@@ -30,6 +31,7 @@ std::unique_ptr<eng::services::Services> desktop_services(eng::Engine& engine) {
   so.device.platform = o.platform;
   if (!o.build_config.empty()) so.device.build_config = o.build_config;
   so.desktop_popups = !o.headless;
+  so.deterministic = o.headless;
   return eng::services::make_desktop_services(so);
 }
 
@@ -112,6 +114,8 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
     if (auto* poller = multy::current()) poller->poll();
   });
   engine.set_state_dumper([] { return global_json(global); });
+  // What scripts and tests may wait for ({"wait":"panels_at_rest"}).
+  engine.add_condition("panels_at_rest", side_panels_at_rest);
 }
 
 Game::~Game() {

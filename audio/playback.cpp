@@ -20,9 +20,7 @@ std::map<std::string, Stream> named_sounds;
 std::map<std::string, Stream> language_files;
 
 Stream builtin(const std::string& name) {
-  Stream s = game::audio().load_builtin(name);
-  if (!s) eng::records::asset_miss("sound", name);
-  return s;
+  return builtin_sound(name);
 }
 
 void play_ogg(const std::string& path) {
@@ -59,6 +57,27 @@ void play_wav(const std::string& path) {
   global.cur_music = {game::audio().play(stream, 1, false), ""};
 }
 }  // namespace
+
+Stream builtin_sound(const std::string& name) {
+  Stream s = game::audio().load_builtin(name);
+  if (!s) eng::records::asset_miss("sound", name);
+  return s;
+}
+
+double builtin_length(const std::string& name) {
+  Stream s = builtin_sound(name);
+  return s ? game::audio().length(s) : 0;
+}
+
+Playback play_builtin(const std::string& name, bool loop) {
+  Stream s = builtin_sound(name);
+  return s ? game::audio().play(s, 1, loop) : Playback{};
+}
+
+bool builtin_playing(const std::string& name) {
+  Stream s = builtin_sound(name);
+  return s && game::audio().is_playing(s);
+}
 
 Playback snd(const std::string& name) {
   Stream s = builtin(name);

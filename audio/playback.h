@@ -12,6 +12,13 @@ using Stream = eng::audio::Sound;
 // A built-in sound by resource name, once at priority 1.
 Playback snd(const std::string& builtin);
 
+// Built-in sounds by resource name, as they are: no priority, no language. A missing one is an asset
+// miss, lasts 0 seconds and plays nothing.
+Stream builtin_sound(const std::string& name);
+double builtin_length(const std::string& name);
+Playback play_builtin(const std::string& name, bool loop = false);
+bool builtin_playing(const std::string& name);
+
 // Language-aware play: "en_<phrase>" is spoken in the current language; any other resource plays as it is.
 void audio_play_soun(const std::string& builtin, int priority, bool loop);
 void play_color_sound(const std::string& phrase);

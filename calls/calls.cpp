@@ -10,6 +10,7 @@
 #include "calls/platform_link.h"
 #include "core/analytics.h"
 #include "core/art.h"
+#include "core/buttons.h"
 #include "core/game.h"
 #include "core/global.h"
 #include "core/helpers.h"
@@ -28,18 +29,6 @@ namespace {
 bool call_answer = false;
 
 const char* kGreeting = "1.dat";
-
-eng::audio::Sound builtin(const std::string& name) {
-  return game::audio().load_builtin(name);
-}
-
-double builtin_length(const std::string& name) {
-  return game::audio().length(builtin(name));
-}
-
-void play_builtin(const std::string& name, bool loop = false) {
-  if (auto s = builtin(name)) game::audio().play(s, 1, loop);
-}
 
 // The length of what the language-aware player started last.
 double cur_music_length() {
@@ -147,8 +136,7 @@ void pick::on_step() {
       if (dx > -3) dx = 0;
     }
   }
-  step += 10;
-  if (step >= 1000000) step = 0;
+  wobble_step(step);
 }
 
 void pick::evaluate_release() {
@@ -170,7 +158,7 @@ void pick::on_draw() {
 }
 
 void pick::answer() {
-  if (!alive()) return;
+  if (!alive() || leaving_) return;
   double px = x, py = y;
   destroy();
   stop_every_sound();
@@ -181,13 +169,19 @@ void pick::answer() {
 }
 
 void pick::decline() {
-  if (!alive()) return;
+  if (!alive() || leaving_) return;
   stop_every_sound();
   play_builtin("snd_pick");
   send_telephone(R"({"Function":{"Call":"not_completed"}})");
-  world().go_to("main");
+  leave_after_click();
   send_session_event("get_call", "skip");
-  destroy();
+}
+
+void pick::leave_after_click() {
+  // The handset's click is heard in full before the phone screen comes back.
+  leaving_ = true;
+  for (int t = 0; t <= 3; ++t) cancel_timer(t);
+  set_timer(kLeaveTimer, std::max(1, sound_frames(builtin_length("snd_pick"))));
 }
 
 void pick::on_timer(int n) {
@@ -198,7 +192,7 @@ void pick::on_timer(int n) {
       if (voice_recorder().available(kGreeting)) {
         set_timer(1, 15);
       } else {
-        world().go_to("main");
+        leave_after_click();
       }
       break;
     case 1: {
@@ -214,11 +208,18 @@ void pick::on_timer(int n) {
       break;
     }
     case 2:
+      // The beep is heard in full before the animal answers.
       play_builtin("snd_beep");
-      answer();
+      set_timer(kBeepTimer, std::max(1, sound_frames(builtin_length("snd_beep"))));
       break;
     case 3:
       play_builtin("snd_incoming", true);
+      break;
+    case kBeepTimer:
+      answer();
+      break;
+    case kLeaveTimer:
+      world().go_to("main");
       break;
     default:
       break;
@@ -253,7 +254,7 @@ void btn_hang::on_timer(int n) {
   auto animal = "snd_l" + num_text(caller());
   switch (n) {
     case 0:
-      if (auto s = builtin("snd_calling")) game::audio().stop_sound(s);
+      if (auto s = builtin_sound("snd_calling")) game::audio().stop_sound(s);
       play_builtin("snd_pick");
       set_timer(1, 35);
       scnt = 5;
@@ -277,7 +278,12 @@ void btn_hang::on_timer(int n) {
       world().go_to("main");
       break;
     case 9:
-      world().go_to("main");
+      if (world().scene_name() == "call") {
+        const auto& back = global.prev_scene;
+        world().go_to(back.empty() || back == "call" ? "main" : back);
+      } else {
+        world().go_to("main");
+      }
       break;
     default:
       break;
@@ -285,9 +291,7 @@ void btn_hang::on_timer(int n) {
 }
 
 void btn_hang::on_step() {
-  step += 10;
-  if (step >= 1000000) step = 0;
-  image_angle = wobble(step);
+  image_angle = wobble_step(step);
   if (call_answer) {
     ++step2;
     if (step2 % eng::kFps == 0) {
@@ -314,14 +318,11 @@ void btn_hang::hang_up() {
   if (timer(9) > 0) return;
   stop_every_sound();
   play_builtin("snd_pick");
+  // Timer 9 leaves once the click has been heard in full.
   set_timer(9, std::max(1, sound_frames(builtin_length("snd_pick"))));
   for (int t = 0; t <= 3; ++t) cancel_timer(t);
-  if (world().scene_name() == "call") {
-    const auto& back = global.prev_scene;
-    world().go_to(back.empty() || back == "call" ? "main" : back);
-  }
   // The platform stops sounds at once, so the calling tone no longer counts as playing here.
-  auto calling = builtin("snd_calling");
+  auto calling = builtin_sound("snd_calling");
   auto what = calling && game::audio().is_playing(calling) ? "hang_up_talk" : "hang_up_wait";
   send_telephone(outgoing_report(analytics_name(caller()), what));
   send_telephone(outgoing_report("Total", what));

@@ -35,8 +35,11 @@ class pick : public mtObj {
   void decline();
 
  private:
+  static constexpr int kBeepTimer = 4, kLeaveTimer = 5;
   void evaluate_release();
+  void leave_after_click();
   eng::audio::Sound greeting_;
+  bool leaving_ = false;  // declined or unanswered: only the click is left before the phone comes back
 };
 
 // The hang-up button and the talk: calling tone (outgoing), pick-up click, five animal sounds,

@@ -1,8 +1,10 @@
 #include "calls/phone_book.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/playback.h"
+#include "calls/calls.h"
 #include "core/analytics.h"
 #include "core/art.h"
 #include "core/global.h"
@@ -73,6 +75,7 @@ void list_item_new::on_create() {
 
 void list_item_new::on_tap_pressed() {
   snd("snd_click");
+  pressed_at = world().frame();
   animal_call(*this, *this);
   send_session_event("phone", "animal_tap", animal);
   down = 1;
@@ -86,12 +89,22 @@ void list_item_new::on_tap_pressed() {
 void list_item_new::on_tap_released() {
   if (down != 1) return;
   down = 0;
+  bool one_calls = false;
+  world().each<list_item_new>([&one_calls](list_item_new& card) { one_calls = one_calls || card.calling; });
+  if (one_calls) return;
   if (std::fabs(mt_mouse_y - st_y) >= 10) return;
   global.call_id = numb;
   send_telephone(outgoing_report(analytics_name(numb), "call_from_phone_book"));
   send_telephone(outgoing_report("Total", "call_from_phone_book"));
   send_telephone(R"({"Function":{"Contact":"call"}})");
-  world().go_to("call");
+  // The card's click is heard to its end before the call's scene takes over.
+  const long heard = world().frame() - pressed_at;
+  set_timer(0, std::max(1L, sound_frames(builtin_length("snd_click")) - heard));
+  calling = true;
+}
+
+void list_item_new::on_timer(int n) {
+  if (n == 0) world().go_to("call");
 }
 
 void list_item_new::on_draw() {

@@ -26,10 +26,13 @@ class list_item_new : public mtObj, public has_animal_name {
   double w = 0, h = 0;
   int down = 0;
   double st_y = 0;
+  long pressed_at = 0;
+  bool calling = false;  // this card's call starts once its click has ended
 
   void on_create() override;
   void on_tap_pressed() override;
   void on_tap_released() override;
+  void on_timer(int n) override;
   void on_draw() override;
 };
 

@@ -19,7 +19,6 @@ struct Link {
 
 // One link per run; hooks of earlier runs hold it weakly and fall silent when it is replaced.
 std::shared_ptr<Link> current;
-ReminderScheduler bound_scheduler;
 eng::services::VoiceRecorder* bound_recorder = nullptr;
 
 eng::services::LocalTime to_local(const eng::DateTime& t) {
@@ -53,21 +52,21 @@ void link_platform(eng::Engine& engine) {
   });
 }
 
-void bind_reminder_scheduler(ReminderScheduler scheduler) {
-  bound_scheduler = std::move(scheduler);
+namespace {
+eng::services::Notifications& notifications() {
+  if (auto* services = game::services(); services && services->notifications) return *services->notifications;
+  if (current && current->notifications) return *current->notifications;
+  throw std::runtime_error("no notification service to schedule with");
 }
+}  // namespace
 
 void schedule_reminder(const eng::services::LocalTime& time, const std::string& title,
                        const std::string& body, const std::string& data) {
-  if (bound_scheduler) {
-    bound_scheduler(time, title, body, data);
-  } else if (auto* services = game::services(); services && services->notifications) {
-    services->notifications->schedule(time, title, body, data);
-  } else if (current && current->notifications) {
-    current->notifications->schedule(time, title, body, data);
-  } else {
-    throw std::runtime_error("no notification service to schedule with");
-  }
+  notifications().schedule(time, title, body, data);
+}
+
+void cancel_reminders() {
+  notifications().cancel_all();
 }
 
 void bind_voice_recorder(eng::services::VoiceRecorder* recorder) {

@@ -41,6 +41,9 @@ void schedule_reminders(const eng::services::LocalTime& now) {
 
   auto base = now;
   base.hour = static_cast<int>(hour);
+  // Every visit of the phone screen schedules the coming days afresh: the new set replaces the old,
+  // so a child is reminded once a day at most, however often the phone was opened.
+  cancel_reminders();
   for (int days : kReminderDays) {
     game::randomize();
     auto when = base.plus_days(days);

@@ -58,5 +58,5 @@ void app_controller::on_scene_end() {
 }
 
 void app_controller::on_step() {
-  if (engine().input().key_pressed(eng::Key::space)) world().restart_app();
+  if (game::development_keys() && engine().input().key_pressed(eng::Key::space)) world().restart_app();
 }

@@ -103,6 +103,7 @@ void button_back::leave() {
 
 void power_save::on_create() {
   mt_global = true;
+  mt_beside_modal = true;  // a grown-up busy in a menu or the check keeps the screen awake too
   step = 0;
 }
 
@@ -111,7 +112,7 @@ void power_save::on_step() {
     game::set_power_saving(true);
     step = 0;
   }
-  if (engine().input().key_pressed(eng::key_char('h'))) world().go_to("humster_eat");
+  if (game::development_keys() && engine().input().key_pressed(eng::key_char('h'))) world().go_to("humster_eat");
 }
 
 void power_save::on_user_event(int n) {

@@ -1,6 +1,7 @@
 #include "core/buttons.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "audio/playback.h"
 #include "core/art.h"
@@ -110,4 +111,14 @@ void animated_button::on_user_event(int n) {
   if (auto* t = world().find_entity(target)) {
     if (callback_kind == 0) t->raise(callback_number);
   }
+}
+
+double wobble(double step_degrees) {
+  return 6 * std::sin(step_degrees * std::numbers::pi / 180);
+}
+
+double wobble_step(double& step_degrees) {
+  step_degrees += 10;
+  if (step_degrees >= 1000000) step_degrees = 0;
+  return wobble(step_degrees);
 }

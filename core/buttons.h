@@ -47,3 +47,9 @@ class animated_button : public mtObj {
  private:
   double rest_scale_ = 1, pressed_scale_ = 1, step_ = 0;
 };
+
+// The gentle rocking of the phone's keys, call buttons and handsets: 6 degrees either way over a
+// 36-frame period, for a phase `step` in degrees.
+double wobble(double step_degrees);
+// Moves the phase on by one frame (10 degrees) and gives the angle there.
+double wobble_step(double& step_degrees);

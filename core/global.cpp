@@ -47,6 +47,7 @@ nlohmann::json global_json(const Global& g) {
   j["up_offset"] = g.up_offset;
   j["snd_cnt"] = g.snd_cnt;
   j["snd_mode"] = g.snd_mode;
+  j["snd_mode_chosen"] = g.snd_mode_chosen;
   j["dance_animal"] = g.dance_animal;
   j["ham_gym_phrase_id"] = g.ham_gym_phrase_id;
   j["hamster_gym_first_enter"] = g.hamster_gym_first_enter;

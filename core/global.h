@@ -71,6 +71,7 @@ struct Global {
   double up_offset = 20;
   double snd_cnt = 12;
   double snd_mode = 0;
+  bool snd_mode_chosen = false;  // the run's start mode is settled (first run, random draw): it is kept
   std::string dance_animal;
   double ham_gym_phrase_id = 1;
   bool hamster_gym_first_enter = true;

@@ -17,6 +17,10 @@ void set_platform(Platform p) {
   g_platform = p;
 }
 
+bool development_keys() {
+  return platform() == Platform::desktop;
+}
+
 std::optional<Platform> platform_from_name(const std::string& name) {
   if (name == "desktop") return Platform::desktop;
   if (name == "android") return Platform::android;

@@ -14,6 +14,8 @@ enum class Platform { desktop, android, ios };
 Platform platform();
 void set_platform(Platform p);
 std::optional<Platform> platform_from_name(const std::string& name);
+// The development keys (space, R, Ctrl, H) answer on the desktop build only.
+bool development_keys();
 
 // One analytics report: an event name, with a JSON parameter text or none. Fire-and-forget.
 void analytics_report(const std::string& name, const std::optional<std::string>& params);

@@ -1,5 +1,6 @@
 #include "core/remote_config.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/analytics.h"
@@ -28,6 +29,11 @@ void remote_config::on_async(const eng::AsyncEvent& ev) {
     if (!d.is_object() || d.value("id", "") != "remote_config") return;
     auto fetch = d.find("fetch");
     if (fetch == d.end() || (fetch->is_number() && fetch->get<double>() == 0)) return;
+    // Only a value the fetch brought is reported: the default alone was never received.
+    auto keys = d.find("keys");
+    if (keys != d.end() && keys->is_array() &&
+        std::find(keys->begin(), keys->end(), nlohmann::json("random_mod")) == keys->end())
+      return;
     auto value = game::remote_config_number("random_mod");
     if (!value) return;
     global.random_mode = *value;

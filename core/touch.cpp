@@ -4,6 +4,7 @@
 
 #include "core/art.h"
 #include "core/game.h"
+#include "core/modal.h"
 #include "core/seams.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
@@ -46,11 +47,12 @@ void multy::poll() {
     e.mt_gui_y = in.overlay_y(d);
   };
 
+  modal::any();  // drops the layers that closed since the last poll
   double best_depth = 4294967296.0;
   eng::EntityId best;
   int best_device = -1;
   game::world().each<mtObj>([&](mtObj& e) {
-    if (!e.mt_enable) return;
+    if (!e.mt_enable || !modal::receives(e)) return;
     if (e.mt_global) {
       for (int d = 0; d < eng::kTouchDevices && e.alive(); ++d) {
         if (!pressed[static_cast<size_t>(d)]) continue;

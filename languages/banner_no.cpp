@@ -6,6 +6,7 @@
 #include "core/art.h"
 #include "core/game.h"
 #include "core/global.h"
+#include "core/modal.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
@@ -49,9 +50,8 @@ void banner_no::on_create() {
   depth = -3000;
   image_xscale = 0.45;
   image_yscale = 0.55;
-  lang::set_touch_everywhere(false);
-  mt_enable = true;
   mt_global = true;
+  modal::open(*this);
   set_timer_seconds(0, 3);
   draw = false;
   destr = 0;
@@ -95,7 +95,6 @@ void banner_no::tidy() {
   if (tidied_) return;
   tidied_ = true;
   lang::free_image(text_error);
-  lang::set_touch_everywhere(true);
 }
 
 void banner_no::on_destroy() {

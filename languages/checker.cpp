@@ -10,6 +10,7 @@
 #include "core/analytics.h"
 #include "core/art.h"
 #include "core/global.h"
+#include "core/modal.h"
 #include "core/platform.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
@@ -45,7 +46,6 @@ void ch_lang::on_tap_pressed() {
   auto_disable_bnt_play();
   if (global.sound_manager) global.sound_manager->_stop({"snd_alarm"});
   if (auto* band = quartet_controller()) band->disabled_quartet();
-  lang::set_touch_everywhere(false);
   auto& check = world().create<checker>(world().scene_width() / 2, world().scene_height() / 2, -6000);
   check.opener = id();
   snd("snd_click");
@@ -82,7 +82,7 @@ void checker::on_create() {
 
   if (!image) image = builtin_sprite("spr_checker");
   mt_global = true;
-  mt_enable = true;
+  modal::open(*this);  // only the check hears presses until it closes
   panel_x = world().scene_width() / 2 - panel_w / 2;
   panel_y = world().scene_height() / 2 - panel_h / 2;
   x = panel_x;
@@ -148,14 +148,12 @@ void checker::close_now() {
 }
 
 void checker::on_destroy() {
-  lang::set_touch_everywhere(true);
   if (auto* close = world().find<captcha_close>(close_button)) close->destroy();
   lang::free_image(question_);
   for (auto& img : answer_images_) lang::free_image(img);
 }
 
 void checker::on_scene_end() {
-  lang::set_touch_everywhere(true);
   lang::free_image(question_);
   for (auto& img : answer_images_) lang::free_image(img);
 }

@@ -209,7 +209,7 @@ void controller_language::cancel_download() {
 }
 
 void controller_language::on_step() {
-  if (game::platform() == game::Platform::desktop && engine().input().key_pressed(eng::Key::ctrl)) raise(3);
+  if (game::development_keys() && engine().input().key_pressed(eng::Key::ctrl)) raise(3);
   // No back button while the first choice is pending or a vanished pack is being fetched again.
   world().each<button_back>([this](button_back& b) { b.visible = global.current_mod != "xx" && !renewing_; });
 

@@ -68,9 +68,4 @@ void draw_grey(eng::gfx::ImageId image, int frame, float x, float y, const eng::
   b->reset_shader();
 }
 
-void set_touch_everywhere(bool on) {
-  if (!game::has_engine()) return;
-  game::world().each<mtObj>([on](mtObj& e) { e.mt_enable = on; });
-}
-
 }  // namespace lang

@@ -23,7 +23,4 @@ void free_image(eng::gfx::ImageId& id);
 // Draws a frame of an image without its colour (packs that cannot be fetched offline).
 void draw_grey(eng::gfx::ImageId image, int frame, float x, float y, const eng::gfx::SpriteStyle& style);
 
-// Every touch-receiving entity stops or starts receiving touches.
-void set_touch_everywhere(bool on);
-
 }  // namespace lang

@@ -49,15 +49,28 @@ void prev_setup::on_create() {
   if (packs.local_config_id().empty()) packs.scan();
 
   const std::string code = global.current_mod;
-  if (code != "en" && code != "xx" && !lang::is_ready(packs.check(code))) {
+  if (code == "xx") {
+    const std::string device = lang::device_language();
+    if (device != "en" && !(lang::is_known(device) && lang::is_ready(packs.check(device)))) {
+      leave_for_language_screen();
+      return;
+    }
+    // The device's language is here already: nothing to choose or fetch, so the child's first screen
+    // is the phone itself rather than a blink of an empty language screen.
+    lang::report_language("language_success", device);
+    lang::take_language(device);
+  } else if (code != "en" && !lang::is_ready(packs.check(code))) {
     // The chosen pack is gone (an update, cleared storage): fetch it again before anything else.
     global.language_after_update = true;
     lang::language_to_load() = code;
-    world().go_to("lang");
-  }
-  if (code == "xx") {
-    world().go_to("lang");
-    return;
+    leave_for_language_screen();
   }
   game::ini::write_string("lang_new.ini", "main", "lang", global.current_mod);
+}
+
+void prev_setup::leave_for_language_screen() {
+  // This phone screen is gone before it is seen: the one the child meets after the language screen
+  // is the application's start (first idle call, the panels' peek, the first-run mode).
+  world().pass_app_start_to("main");
+  world().go_to("lang");
 }

@@ -105,7 +105,3 @@ void draw_text(const eng::gfx::Font* font, std::string_view text, double x, doub
   style.alpha = static_cast<float>(alpha);
   batcher->draw_text(*font, text, static_cast<float>(x), static_cast<float>(y), style);
 }
-
-double wobble(double step_degrees) {
-  return 6 * std::sin(step_degrees * std::numbers::pi / 180);
-}

@@ -17,9 +17,6 @@ struct ArtStyle {
   std::uint32_t blend = 0xFFFFFF;
 };
 
-// The gentle rocking of a wobbling button: 6 degrees either way over a 36-frame period.
-double wobble(double step_degrees);
-
 // Nothing without a display or a picture.
 void draw_art(const eng::Art& art, int frame, double x, double y, const ArtStyle& style = {});
 // Frames of a picture; 0 for none.

@@ -8,6 +8,7 @@
 #include "audio/sound_manager.h"
 #include "core/analytics.h"
 #include "core/art.h"
+#include "core/buttons.h"
 #include "core/files.h"
 #include "core/game.h"
 #include "core/helpers.h"
@@ -85,9 +86,7 @@ void btn::on_step() {
   wobble_angle_ = 0;
   double scale = fxscale;
   if (song_is_playing() && global.cnt <= 3 && std::to_string(digit()) == global.numb) {
-    step += 10;
-    if (step >= 1000000) step = 0;
-    wobble_angle_ = wobble(step);
+    wobble_angle_ = wobble_step(step);
     scale = fxscale + 0.15 * std::fabs(wobble_angle_) / 6;
   }
   image_xscale = image_yscale = scale;

@@ -7,6 +7,7 @@
 #include "calls/animal_table.h"
 #include "core/analytics.h"
 #include "core/art.h"
+#include "core/buttons.h"
 #include "core/global.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
@@ -25,9 +26,7 @@ void btn_call::on_step() {
   push_button::on_step();
   auto* d = world().first<dialer>();
   if (d && d->img > -1) {
-    step += 10;
-    if (step >= 1000000) step = 0;
-    image_angle = wobble(step);
+    image_angle = wobble_step(step);
     image_xscale = 0.7 + 0.15 * std::fabs(image_angle) / 6;
     image_yscale = 1;
   } else {

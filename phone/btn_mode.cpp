@@ -25,6 +25,24 @@ DINDOLO_KIND(btn_mode, "btn_mode");
 namespace {
 const char* kModeFile = "fix_mod_quartet.ini";
 
+// A fresh installation plays its whole first run in the band mode. Later runs start in the stored mode,
+// or, with the remote value 2, in a mode drawn at random once a run and kept whenever the child comes
+// back to the phone (after a call, a message, the phone book).
+void choose_start_mode() {
+  if (global.snd_mode_chosen) return;
+  if (game::ini::read_string(kModeFile, "main", "mode_shapes", "").empty()) {
+    global.snd_mode = kModeQuartet;
+    game::ini::write_real(kModeFile, "main", "mode_shapes", global.snd_mode);
+    global.snd_mode_chosen = true;
+  } else if (global.random_mode == 2) {
+    global.snd_mode = game::irandom(0, 6);
+    send_event("first_mod", num_text(global.snd_mode));
+    global.snd_mode_chosen = true;
+  } else {
+    global.snd_mode = game::ini::read_real(kModeFile, "main", "mode_shapes", 6);
+  }
+}
+
 }  // namespace
 
 quartet_link* quartet_controller() {
@@ -82,17 +100,7 @@ void btn_mode::on_create() {
   push_button::on_create();
   game::randomize();
 
-  if (!game::ini::read_string(kModeFile, "main", "mode_shapes", "").empty()) {
-    if (global.random_mode == 2) {
-      global.snd_mode = game::irandom(0, 6);
-      send_event("first_mod", num_text(global.snd_mode));
-    } else {
-      global.snd_mode = game::ini::read_real(kModeFile, "main", "mode_shapes", 6);
-    }
-  } else {
-    global.snd_mode = kModeQuartet;
-    game::ini::write_real(kModeFile, "main", "mode_shapes", global.snd_mode);
-  }
+  choose_start_mode();
 
   int turns = (static_cast<int>(global.snd_mode) + 1) % 7;
   icons_position = ring_after_turns(turns);
@@ -156,7 +164,7 @@ void btn_mode::play_first_sound() {
 void btn_mode::on_step() {
   push_button::on_step();
   // A development key of the desktop build: R builds the phone screen again.
-  if (game::platform() == game::Platform::desktop && engine().input().key_pressed(eng::key_char('r')))
+  if (game::development_keys() && engine().input().key_pressed(eng::key_char('r')))
     world().restart_scene();
 }
 

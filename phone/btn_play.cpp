@@ -7,6 +7,7 @@
 #include "audio/songs.h"
 #include "core/analytics.h"
 #include "core/art.h"
+#include "core/buttons.h"
 #include "core/game.h"
 #include "core/global.h"
 #include "core/helpers.h"
@@ -29,9 +30,7 @@ void btn_play::on_create() {
 void btn_play::on_step() {
   image_angle = 0;
   if (song_is_playing()) {
-    step += 10;
-    if (step >= 1000000) step = 0;
-    image_angle = wobble(step);
+    image_angle = wobble_step(step);
   }
   if (start > 0) --start;
 }

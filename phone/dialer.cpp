@@ -83,7 +83,7 @@ void dialer::on_step() {
     set_timer_seconds(0, found ? kMatchSeconds : kNoMatchSeconds);
   }
 
-  if (game::platform() == game::Platform::desktop && engine().input().key_held(eng::Key::ctrl)) go_call();
+  if (game::development_keys() && engine().input().key_held(eng::Key::ctrl)) go_call();
 }
 
 void dialer::fade_out() {

@@ -6,6 +6,7 @@
 #include "core/art.h"
 #include "core/game.h"
 #include "core/global.h"
+#include "core/modal.h"
 #include "core/seams.h"
 #include "core/view.h"
 #include "engine/app/engine.h"
@@ -142,8 +143,8 @@ void panel_right::on_create() {
 }
 
 void panel_right::on_app_start() {
-  // Pulled all the way out at the start of a run; it slides back once it is let free.
-  x = edge() + drawn_origin_x(*this);
+  // It starts the run at its edge, where its tab is in reach and the keys beside it answer.
+  x = edge();
   free = false;
   set_timer_seconds(0, 0.5);
   show = true;
@@ -167,7 +168,8 @@ void panel_right::on_step() {
     panel_open = true;
   } else if (panel_open && x_start - x < 70) {
     panel_open = false;
-    world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
+    // Home again, it wakes what was put to rest, but never under a modal layer that holds the touches.
+    if (!modal::any()) world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
   }
   if (_try > 0) _try -= 0.01;
   if (down) {
@@ -189,6 +191,16 @@ void panel_right::on_step() {
 void release_side_panels() {
   if (!game::has_engine()) return;
   game::world().each<panel>([](panel& p) { p.down = false; });
+}
+
+bool side_panels_at_rest() {
+  if (!game::has_engine()) return true;
+  bool rest = true;
+  game::world().each<panel>([&rest](panel& p) {
+    auto* right = dynamic_cast<panel_right*>(&p);
+    rest = rest && !p.down && p.free && p.x == (right ? right->edge() : p.edge());
+  });
+  return rest;
 }
 
 panel_right* right_panel() {

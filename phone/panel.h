@@ -48,5 +48,8 @@ class panel_right : public panel {
 
 // Lets go of both panels (the language button was tapped on one).
 void release_side_panels();
+// Every side panel of the scene is let go and back at its edge (true without any): what tests and
+// scripts wait for before they press what a panel may cover ("panels_at_rest").
+bool side_panels_at_rest();
 // The right panel, if the scene has one. Whether it is dragged or pulled out: phone/panel_link.h.
 panel_right* right_panel();

@@ -64,8 +64,3 @@ std::string key_art_name(int mode, int index) {
 double key_base_scale(int mode) {
   return mode == kModeNotes || mode == kModeAnimals || mode == kModeColors ? 0.5 : 1;
 }
-
-bool builtin_playing(const std::string& name) {
-  auto s = game::audio().load_builtin(name);
-  return s && game::audio().is_playing(s);
-}

@@ -28,8 +28,5 @@ std::string current_diff_snd(int index);
 
 // The registry name of a key's art in a mode ("spr_btn_notes_3"); its file is asets/dialer/<name>.png.
 std::string key_art_name(int mode, int index);
-// Whether a built-in sound has a playback running.
-bool builtin_playing(const std::string& name);
-
 // Notes, animals and colours are drawn from double-size art at half scale.
 double key_base_scale(int mode);

@@ -134,42 +134,76 @@ bool Engine::start(std::string_view first_scene) {
   return world_.start(first_scene);
 }
 
+void Engine::add_condition(std::string name, std::function<bool()> holds) {
+  conditions_[std::move(name)] = std::move(holds);
+}
+
+bool Engine::condition_holds(const std::string& name) const {
+  auto it = conditions_.find(name);
+  return it != conditions_.end() && it->second();
+}
+
+std::vector<ScriptWait> Engine::open_script_waits() const {
+  std::vector<ScriptWait> open;
+  if (script_)
+    for (size_t part = script_anchors_.size(); part < script_->parts(); ++part)
+      open.push_back(script_->wait_before(part));
+  return open;
+}
+
+bool Engine::script_ends_here() {
+  if (!script_) return false;
+  const long f = world_.frame();
+  while (script_anchors_.size() < script_->parts()) {
+    const ScriptWait& w = script_->wait_before(script_anchors_.size());
+    if (f < script_anchors_.back() + w.from || !condition_holds(w.condition)) break;
+    script_anchors_.push_back(f);
+    log_line("script line " + std::to_string(w.line) + ": \"" + w.condition + "\" holds");
+  }
+  for (size_t part = 0; part < script_anchors_.size(); ++part)
+    if (auto end = script_->end_of(part); end && f >= script_anchors_[part] + *end) return true;
+  return false;
+}
+
 void Engine::apply_script() {
   if (!script_) return;
-  for (const ScriptAction& a : script_->at(world_.frame())) {
-    switch (a.type) {
-      case ScriptAction::Type::down:
-        input_.touch_down(a.device, *a.point);
-        break;
-      case ScriptAction::Type::move:
-        input_.touch_move(a.device, *a.point);
-        break;
-      case ScriptAction::Type::up:
-        input_.touch_up(a.device, a.point);
-        break;
-      case ScriptAction::Type::key_down:
-        input_.key_down(a.key);
-        break;
-      case ScriptAction::Type::key_up:
-        input_.key_up(a.key);
-        break;
-      case ScriptAction::Type::pause:
-        input_.set_paused(a.flag);
-        break;
-      case ScriptAction::Type::notification:
-        pending_notifications_.push_back(a.payload);
-        break;
-      case ScriptAction::Type::network:
-        network_ = a.flag;
-        for (auto& fn : network_hooks_) fn(a.flag);
-        break;
-      case ScriptAction::Type::display:
-        resize_display(a.width, a.height);
-        break;
-      case ScriptAction::Type::screenshot:
-        shots_.push_back(a.file);
-        break;
-    }
+  for (size_t part = 0; part < script_anchors_.size(); ++part)
+    for (const ScriptAction& a : script_->at(part, world_.frame() - script_anchors_[part])) apply(a);
+}
+
+void Engine::apply(const ScriptAction& a) {
+  switch (a.type) {
+    case ScriptAction::Type::down:
+      input_.touch_down(a.device, *a.point);
+      break;
+    case ScriptAction::Type::move:
+      input_.touch_move(a.device, *a.point);
+      break;
+    case ScriptAction::Type::up:
+      input_.touch_up(a.device, a.point);
+      break;
+    case ScriptAction::Type::key_down:
+      input_.key_down(a.key);
+      break;
+    case ScriptAction::Type::key_up:
+      input_.key_up(a.key);
+      break;
+    case ScriptAction::Type::pause:
+      input_.set_paused(a.flag);
+      break;
+    case ScriptAction::Type::notification:
+      pending_notifications_.push_back(a.payload);
+      break;
+    case ScriptAction::Type::network:
+      network_ = a.flag;
+      for (auto& fn : network_hooks_) fn(a.flag);
+      break;
+    case ScriptAction::Type::display:
+      resize_display(a.width, a.height);
+      break;
+    case ScriptAction::Type::screenshot:
+      shots_.push_back(a.file);
+      break;
   }
 }
 
@@ -234,6 +268,10 @@ void Engine::draw() {
 
 void Engine::run_frame() {
   records::set_frame(world_.frame());
+  if (script_ends_here()) {
+    quit_ = true;
+    return;
+  }
   input_.begin_frame();
   run_hooks(Phase::frame_start);
   apply_script();

@@ -4,7 +4,7 @@
 // (audio, services, skeletons) attach through the hooks below, never by editing the loop.
 //
 // One frame, in order:
-//   frame_start hooks; script actions of this frame and platform events
+//   the script's waits and end; frame_start hooks; script actions of this frame and platform events
 //   async: async pollers, script notifications, posted events -> every entity's on_async
 //   before_begin_step hooks (the touch poller), on_begin_step
 //   timers (on_timer), on_step, on_end_step, image animation, after_end_step hooks
@@ -13,6 +13,7 @@
 //   a scene switch asked for during the frame; frame_end hooks (audio mixes the frame here)
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -92,13 +93,23 @@ class Engine {
   void on_script_network(std::function<void(bool)> fn) { network_hooks_.push_back(std::move(fn)); }
   void on_pause_changed(std::function<void(bool)> fn) { pause_hooks_.push_back(std::move(fn)); }
   void on_display_resized(std::function<void(int, int)> fn) { resize_hooks_.push_back(std::move(fn)); }
+  // A named condition the game reports, for scripts that wait on it ({"wait":"panels_at_rest"}). It is
+  // asked at the start of a frame, before that frame's script actions, and must read game state only.
+  void add_condition(std::string name, std::function<bool()> holds);
+  bool has_condition(const std::string& name) const { return conditions_.count(name) > 0; }
+  bool condition_holds(const std::string& name) const;
   // The game's shared record for --state, as JSON.
   void set_state_dumper(std::function<nlohmann::json()> fn) { state_dumper_ = std::move(fn); }
   nlohmann::json state() const;
   bool network_on() const { return network_; }
 
   // ---- Running -----------------------------------------------------------------------------------
-  void set_script(Script script) { script_ = std::move(script); }
+  void set_script(Script script) {
+    script_ = std::move(script);
+    script_anchors_ = {0};
+  }
+  // The script's waits still open at the end of the run.
+  std::vector<ScriptWait> open_script_waits() const;
   // Builds the first scene (a new run). False when the scene does not exist.
   bool start(std::string_view first_scene);
   void run_frame();
@@ -114,7 +125,9 @@ class Engine {
 
  private:
   void run_hooks(Phase phase);
+  bool script_ends_here();
   void apply_script();
+  void apply(const ScriptAction& a);
   void poll_platform();
   void deliver_async();
   void draw();
@@ -129,6 +142,8 @@ class Engine {
   std::unique_ptr<SkeletonStore> skeletons_;
   std::unique_ptr<fx::ParticleShapes> particle_shapes_;
   std::optional<Script> script_;
+  std::vector<long> script_anchors_{0};  // the first frame of each part of the script reached so far
+  std::map<std::string, std::function<bool()>, std::less<>> conditions_;
   std::vector<std::function<void()>> hooks_[5];
   std::vector<std::function<void()>> async_pollers_;
   std::vector<std::function<void(const nlohmann::json&)>> notification_hooks_;

@@ -66,6 +66,12 @@ int run(Engine& engine, std::string_view first_scene) {
       std::fprintf(stderr, "dindolo: %s: %s\n", o.script.c_str(), error.c_str());
       return 2;
     }
+    for (const auto& wait : script->waits())
+      if (!engine.has_condition(wait.condition)) {
+        std::fprintf(stderr, "dindolo: %s: line %d: the game reports no condition \"%s\"\n", o.script.c_str(),
+                     wait.line, wait.condition.c_str());
+        return 2;
+      }
     engine.set_script(std::move(*script));
   }
 
@@ -93,6 +99,9 @@ int run(Engine& engine, std::string_view first_scene) {
       }
     }
   }
+
+  for (const auto& wait : engine.open_script_waits())
+    log_line("script line " + std::to_string(wait.line) + ": \"" + wait.condition + "\" never held");
 
   if (!o.state.empty()) {
     std::ofstream out(o.state, std::ios::binary | std::ios::trunc);

@@ -15,7 +15,8 @@ struct LineError {
 };
 
 long whole(const nlohmann::json& v, const char* what, long lo, long hi) {
-  if (!v.is_number_integer() && !v.is_number_unsigned()) throw LineError{std::string(what) + " is not a whole number"};
+  if (!v.is_number_integer() && !v.is_number_unsigned())
+    throw LineError{std::string(what) + " is not a whole number"};
   const long n = v.get<long>();
   if (n < lo || n > hi)
     throw LineError{std::string(what) + " must be " + std::to_string(lo) + ".." + std::to_string(hi)};
@@ -38,10 +39,19 @@ constexpr long kMaxFrame = 100'000'000;
 
 }  // namespace
 
-const std::vector<ScriptAction>& Script::at(long frame) const {
+const std::vector<ScriptAction>& Script::at(size_t part, long frame) const {
   static const std::vector<ScriptAction> none;
-  auto it = frames_.find(frame);
-  return it == frames_.end() ? none : it->second;
+  if (part >= parts_.size()) return none;
+  auto it = parts_[part].frames.find(frame);
+  return it == parts_[part].frames.end() ? none : it->second;
+}
+
+std::optional<long> Script::end_of(size_t part) const {
+  return part < parts_.size() ? parts_[part].end : std::nullopt;
+}
+
+bool Script::empty() const {
+  return parts_.size() == 1 && parts_[0].frames.empty() && !parts_[0].end;
 }
 
 std::optional<Script> Script::parse(std::string_view text, std::string* error) {
@@ -49,8 +59,9 @@ std::optional<Script> Script::parse(std::string_view text, std::string* error) {
   std::istringstream in{std::string(text)};
   std::string line;
   int number = 0;
-  static const std::set<std::string> actions{"down", "move",  "up",      "tap",        "key",       "pause",
-                                             "notification", "network", "display", "screenshot"};
+  static const std::set<std::string> actions{"down",    "move",       "up",           "tap",
+                                             "key",     "pause",      "notification", "network",
+                                             "display", "screenshot", "wait",         "end"};
   while (std::getline(in, line)) {
     ++number;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -70,14 +81,15 @@ std::optional<Script> Script::parse(std::string_view text, std::string* error) {
       if (action.empty()) throw LineError{"no action"};
       const auto& v = doc[action];
       ScriptAction a;
-      auto add = [&](long f, ScriptAction act) { script.frames_[f].push_back(std::move(act)); };
+      auto add = [&](long f, ScriptAction act) { script.parts_.back().frames[f].push_back(std::move(act)); };
 
       if (action == "down" || action == "move" || action == "up") {
         only(doc, {"frame", action.c_str(), "x", "y"});
-        a.type = action == "down" ? ScriptAction::Type::down
+        a.type = action == "down"   ? ScriptAction::Type::down
                  : action == "move" ? ScriptAction::Type::move
                                     : ScriptAction::Type::up;
-        a.device = static_cast<int>(whole(v, ("\"" + action + "\" (the device)").c_str(), 0, kTouchDevices - 1));
+        a.device =
+            static_cast<int>(whole(v, ("\"" + action + "\" (the device)").c_str(), 0, kTouchDevices - 1));
         if (doc.contains("x") || doc.contains("y") || action != "up") a.point = point_of(doc);
         add(frame, a);
       } else if (action == "tap") {
@@ -85,7 +97,9 @@ std::optional<Script> Script::parse(std::string_view text, std::string* error) {
         if (!v.is_object()) throw LineError{"\"tap\" is an object with \"x\" and \"y\""};
         only(v, {"x", "y", "device", "hold"});
         a.point = point_of(v);
-        a.device = v.contains("device") ? static_cast<int>(whole(v["device"], "\"device\"", 0, kTouchDevices - 1)) : 0;
+        a.device = v.contains("device")
+                       ? static_cast<int>(whole(v["device"], "\"device\"", 0, kTouchDevices - 1))
+                       : 0;
         const long hold = v.contains("hold") ? whole(v["hold"], "\"hold\"", 0, kMaxFrame) : 2;
         a.type = ScriptAction::Type::down;
         add(frame, a);
@@ -121,6 +135,16 @@ std::optional<Script> Script::parse(std::string_view text, std::string* error) {
         a.width = static_cast<int>(whole(v[0], "the display width", 1, 16384));
         a.height = static_cast<int>(whole(v[1], "the display height", 1, 16384));
         add(frame, a);
+      } else if (action == "wait") {
+        only(doc, {"frame", "wait"});
+        if (!v.is_string() || v.get<std::string>().empty()) throw LineError{"\"wait\" names a condition"};
+        script.waits_.push_back({v.get<std::string>(), frame, number});
+        script.parts_.emplace_back();
+      } else if (action == "end") {
+        only(doc, {"frame", "end"});
+        if (v != true) throw LineError{"\"end\" is true"};
+        auto& end = script.parts_.back().end;
+        if (!end || frame < *end) end = frame;
       } else {
         only(doc, {"frame", "screenshot"});
         if (!v.is_string() || v.get<std::string>().empty()) throw LineError{"\"screenshot\" is a file name"};

@@ -4,6 +4,10 @@
 //   {"frame":40,"tap":{"x":100,"y":600,"device":0,"hold":2}}   {"frame":50,"key":"back","hold":1}
 //   {"frame":60,"pause":true}   {"frame":70,"notification":{...}}   {"frame":80,"network":false}
 //   {"frame":85,"display":[1080,2340]}   {"frame":99,"screenshot":"a.png"}
+// Two lines steer the script itself:
+//   {"frame":0,"wait":"panels_at_rest"}  from this frame on, waits for the first frame at whose start the
+//                                        game's named condition holds; later lines count from that frame
+//   {"frame":600,"end":true}             the run ends before this frame
 #include <map>
 #include <optional>
 #include <string>
@@ -28,18 +32,41 @@ struct ScriptAction {
   nlohmann::json payload;  // notification
 };
 
+// A point in the script where it waits for a condition the game reports (Engine::add_condition).
+struct ScriptWait {
+  std::string condition;
+  long from = 0;  // counted from the previous anchor (the run's frame 0 for the first wait)
+  int line = 0;
+};
+
+// A script is a chain of parts: part 0 counts from frame 0; part k + 1 counts from the first frame, at or
+// after its wait's `from`, at whose start the wait's condition held. The game's state alone decides
+// when that is, so a run stays a pure function of its seed, clock and script.
 class Script {
  public:
   // nullopt and "line N: reason" in *error for the first malformed line.
   static std::optional<Script> parse(std::string_view text, std::string* error);
   static std::optional<Script> load(const std::string& path, std::string* error);
 
-  // The actions of one frame, in the order of the script (a tap's release lands on a later frame).
-  const std::vector<ScriptAction>& at(long frame) const;
-  bool empty() const { return frames_.empty(); }
+  // The actions of one frame of one part, counted from the part's anchor, in the order of the script
+  // (a tap's release lands on a later frame).
+  const std::vector<ScriptAction>& at(size_t part, long frame) const;
+  const std::vector<ScriptAction>& at(long frame) const { return at(0, frame); }
+  size_t parts() const { return parts_.size(); }
+  // The wait that opens part `part` (1..parts() - 1).
+  const ScriptWait& wait_before(size_t part) const { return waits_[part - 1]; }
+  const std::vector<ScriptWait>& waits() const { return waits_; }
+  // The frame, counted from the part's anchor, before which the run ends in that part, if any.
+  std::optional<long> end_of(size_t part) const;
+  bool empty() const;
 
  private:
-  std::map<long, std::vector<ScriptAction>> frames_;
+  struct Part {
+    std::map<long, std::vector<ScriptAction>> frames;
+    std::optional<long> end;
+  };
+  std::vector<Part> parts_{1};
+  std::vector<ScriptWait> waits_;
 };
 
 }  // namespace eng

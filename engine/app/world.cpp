@@ -118,6 +118,10 @@ void World::restart_scene() { go_to(scene_.name); }
 
 void World::restart_app() { pending_ = Pending{Pending::Kind::restart_app, {}}; }
 
+void World::pass_app_start_to(std::string_view scene) {
+  if (building_first_) app_start_waits_for_ = std::string(scene);
+}
+
 void World::set_window_size(int w, int h) {
   const bool follow = views_[0].port == Rect{0, 0, double(window_w_), double(window_h_)};
   window_w_ = std::max(1, w);
@@ -145,6 +149,8 @@ void World::enter(const SceneLayout& layout, bool first_of_run) {
   records::scene_entered(scene_.name);
 
   Walk walk(*this);
+  if (first_of_run) app_start_waits_for_.clear();
+  building_first_ = first_of_run;
   for (const auto& placed : layout.entities) {
     auto made = kinds::make(placed.kind);
     if (!made) {
@@ -157,7 +163,13 @@ void World::enter(const SceneLayout& layout, bool first_of_run) {
     if (made->persistent && has_persistent_twin(*made)) continue;
     adopt(std::move(made), placed.kind, placed.x, placed.y, placed.depth, nullptr);
   }
-  if (first_of_run) for_all([](Entity& e) { e.on_app_start(); });
+  building_first_ = false;
+  bool app_start = first_of_run && app_start_waits_for_.empty();
+  if (!first_of_run && !app_start_waits_for_.empty() && app_start_waits_for_ == scene_.name) {
+    app_start = true;
+    app_start_waits_for_.clear();
+  }
+  if (app_start) for_all([](Entity& e) { e.on_app_start(); });
   if (auto it = creation_steps_.find(scene_.name); it != creation_steps_.end()) {
     auto steps = it->second;  // a step may register more steps
     for (auto& step : steps) step(*this);

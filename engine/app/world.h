@@ -102,6 +102,10 @@ class World {
   void restart_scene();
   // Ends every entity, persistent ones too, and starts a new run of the game in this process.
   void restart_app();
+  // Asked while the first scene of a run is being built, which then leaves before it is ever shown:
+  // the application start (on_app_start of every entity) waits for the next entry of `scene`.
+  // Ignored at any other time.
+  void pass_app_start_to(std::string_view scene);
 
   const std::string& scene_name() const { return scene_.name; }
   double scene_width() const { return scene_.width; }
@@ -183,6 +187,8 @@ class World {
   int window_w_ = 576, window_h_ = 1024;
   SceneLayout scene_;
   std::string first_scene_;
+  bool building_first_ = false;
+  std::string app_start_waits_for_;
   std::array<View, kViewCount> views_{};
   std::optional<Pending> pending_;
   LayoutSource layouts_;

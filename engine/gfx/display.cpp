@@ -1,5 +1,8 @@
 #include "engine/gfx/display.h"
 
+#include <cstdlib>
+#include <string>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,12 +18,32 @@ std::unique_ptr<Display> Display::create(const DisplayOptions& options, std::str
   return display;
 }
 
+namespace {
+// A driver without a screen named by the caller (tests, a CI job) is what they want.
+bool asked_for_offscreen() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && (std::string(asked) == "offscreen" || std::string(asked) == "dummy");
+}
+}  // namespace
+
 bool Display::open(std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why + ": " + SDL_GetError();
     return false;
   };
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
+  if (!options_.headless && !asked_for_offscreen()) {
+    // Without a display SDL falls back on drawing off-screen, and a window nobody sees would run forever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy") {
+      if (error)
+        *error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); run under xvfb-run, "
+                 "or add --headless --frames N";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+  }
   width_ = std::max(1, options_.width);
   height_ = std::max(1, options_.height);
 

@@ -1,5 +1,6 @@
 #include "engine/services/http.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -55,6 +56,9 @@ struct CurlHttp::Transfer {
   bool write_failed = false;
   curl_off_t received = 0;
   curl_off_t reported = -1;
+  curl_off_t allowed = 0;  // paced: what the game may see so far
+  bool done = false;       // paced: libcurl has finished, the game hears it once `allowed` gets there
+  int done_code = 0;
 
   ~Transfer() {
     if (file) std::fclose(file);
@@ -183,6 +187,10 @@ void CurlHttp::poll() {
   offline_failures_.clear();
   for (auto& [listener, map] : failures) listener(map);
   if (transfers_.empty()) return;
+  if (pace_ > 0) {
+    poll_paced();
+    return;
+  }
 
   auto* multi = static_cast<CURLM*>(multi_);
   int still_running = 0;
@@ -194,17 +202,7 @@ void CurlHttp::poll() {
     auto it = transfers_.find(id);
     if (it == transfers_.end()) continue;
     Transfer& t = *it->second;
-    if (t.received > 0 && t.received != t.reported) {
-      t.reported = t.received;
-      long code = 0;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-      nlohmann::json map = t.base();
-      map["status"] = 1;
-      map["http_status"] = t.is_file_scheme ? 200 : code;
-      map["content_length"] = static_cast<long long>(t.announced());
-      Listener listener = t.listener;
-      listener(map);
-    }
+    if (t.received > 0 && t.received != t.reported) report_progress(t, t.received);
   }
 
   int left = 0;
@@ -214,6 +212,56 @@ void CurlHttp::poll() {
     curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
     if (!raw) continue;
     finish(*raw, msg->data.result);
+  }
+}
+
+void CurlHttp::report_progress(Transfer& t, long long shown) {
+  t.reported = shown;
+  long code = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+  nlohmann::json map = t.base();
+  map["status"] = 1;
+  map["size_downloaded"] = shown;
+  map["http_status"] = t.is_file_scheme ? 200 : code;
+  map["content_length"] = static_cast<long long>(t.announced());
+  Listener listener = t.listener;
+  listener(map);
+}
+
+void CurlHttp::poll_paced() {
+  auto* multi = static_cast<CURLM*>(multi_);
+  for (auto& [id, t] : transfers_) t->allowed += pace_;
+  // Waits until every transfer has what this poll lets through, or is over. libcurl's own connect and
+  // stall timeouts bound the wait.
+  for (;;) {
+    int still_running = 0;
+    curl_multi_perform(multi, &still_running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* raw = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
+      if (!raw) continue;
+      raw->done = true;
+      raw->done_code = msg->data.result;
+    }
+    bool waiting = false;
+    for (auto& [id, t] : transfers_) waiting = waiting || (!t->done && t->received < t->allowed);
+    if (!waiting) break;
+    curl_multi_wait(multi, nullptr, 0, 50, nullptr);
+  }
+  std::vector<int> ids;
+  for (auto& [id, t] : transfers_) ids.push_back(id);
+  for (int id : ids) {
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) continue;
+    Transfer& t = *it->second;
+    if (t.done && t.received <= t.allowed) {
+      finish(t, t.done_code);
+      continue;
+    }
+    const long long shown = std::min(t.received, t.allowed);
+    if (shown > 0 && shown != t.reported) report_progress(t, shown);
   }
 }
 

@@ -58,12 +58,19 @@ class CurlHttp final : public Http {
   int download(const std::string& url, const std::filesystem::path& target, Listener listener);
 
   void set_timeouts(HttpTimeouts timeouts) { timeouts_ = timeouts; }
+  // Headless runs: each poll lets every transfer move on by exactly `bytes_per_poll`, waiting for the
+  // network when it is slower, and a transfer ends at the poll that lets its last byte through. What
+  // the game sees at each frame then follows from the sizes alone, never from the machine's speed.
+  // 0 (the default) reports whatever has arrived.
+  void set_pace(long long bytes_per_poll) { pace_ = bytes_per_poll; }
   size_t active() const { return transfers_.size(); }
 
   struct Transfer;  // one running GET; public only for libcurl's C callbacks
 
  private:
   void finish(Transfer& t, int curl_code);
+  void poll_paced();
+  void report_progress(Transfer& t, long long shown);
 
   std::filesystem::path save_root_;
   EventQueue& events_;
@@ -71,6 +78,7 @@ class CurlHttp final : public Http {
   HttpTimeouts timeouts_;
   void* multi_ = nullptr;
   int next_id_ = 1;
+  long long pace_ = 0;
   std::map<int, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::pair<Listener, nlohmann::json>> offline_failures_;
 };

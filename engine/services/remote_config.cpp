@@ -110,11 +110,14 @@ void DesktopRemoteConfig::fetched(const std::optional<std::string>& text, const 
     events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 0}});
     return;
   }
+  nlohmann::json keys = nlohmann::json::array();
   for (auto& [key, value] : j.items()) {
-    if (value.is_primitive() && !value.is_null()) values_[key] = value;
+    if (!value.is_primitive() || value.is_null()) continue;
+    values_[key] = value;
+    keys.push_back(key);
   }
   if (!write_file_atomic(save_root_ / kStore, values_.dump())) log_line("remote config: cannot store values");
-  events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 1}});
+  events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 1}, {"keys", keys}});
 }
 
 std::optional<double> DesktopRemoteConfig::number(const std::string& key) const {
@@ -132,7 +135,9 @@ std::optional<double> RecordingRemoteConfig::number(const std::string& key) cons
 
 void RecordingRemoteConfig::complete_fetch(const nlohmann::json& fetched) {
   values.update(fetched);
-  events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 1}});
+  nlohmann::json keys = nlohmann::json::array();
+  for (auto& [key, value] : fetched.items()) keys.push_back(key);
+  events_.push(AsyncKind::Extension, {{"id", "remote_config"}, {"fetch", 1}, {"keys", keys}});
 }
 
 }  // namespace eng::services

@@ -1,7 +1,8 @@
 #pragma once
 // Remote configuration: numbers by key, with defaults given as "key;value;key;value", values kept from
 // the last fetch, and a fetch from a JSON file or URL. A finished fetch posts the AsyncKind::Extension
-// event {"id":"remote_config","fetch":1} (0 when it failed; the previous values then stay).
+// event {"id":"remote_config","fetch":1,"keys":[the keys the fetch brought]} (fetch 0 when it failed;
+// the previous values then stay).
 #include <filesystem>
 #include <map>
 #include <optional>

@@ -23,10 +23,11 @@ std::unique_ptr<Services> make_desktop_services(const ServiceOptions& options) {
   s->network.set_online(options.network);
   auto http = std::make_unique<CurlHttp>(options.save_root, s->events, s->network, options.timeouts);
   CurlHttp& curl = *http;
+  if (options.deterministic) curl.set_pace(kPacedBytesPerFrame);
   s->http = std::move(http);
   std::string source = options.pack_source.empty() ? default_pack_source() : options.pack_source;
-  s->voice_packs =
-      std::make_unique<DesktopVoicePacks>(options.save_root, source, curl, s->events, s->network);
+  s->voice_packs = std::make_unique<DesktopVoicePacks>(options.save_root, source, curl, s->events, s->network,
+                                                       ZipLimits{}, options.deterministic);
   s->remote_config =
       std::make_unique<DesktopRemoteConfig>(options.save_root, options.remote_config, curl, s->events);
   s->analytics = std::make_unique<DesktopAnalytics>(options.save_root, options.analytics);

@@ -31,7 +31,14 @@ struct ServiceOptions {
   AnalyticsEndpoint analytics;
   HttpTimeouts timeouts;
   bool desktop_popups = true;  // delivered reminders also shown through notify-send
+  // Headless runs: downloads move on by a fixed amount a frame and every worker's result (unpacking,
+  // the reachability probe) is awaited, so each result reaches the game on a frame that follows from
+  // the run's inputs alone.
+  bool deterministic = false;
 };
+
+// What a deterministic run's downloads let through a frame (about 1.9 MiB a second).
+inline constexpr long long kPacedBytesPerFrame = 32 * 1024;
 
 std::string default_pack_source();
 

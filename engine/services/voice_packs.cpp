@@ -42,19 +42,21 @@ bool is_language_code(std::string_view code) {
 }
 
 DesktopVoicePacks::DesktopVoicePacks(fs::path save_root, std::string source, CurlHttp& http,
-                                     EventQueue& events, const NetworkSwitch& network, ZipLimits limits)
+                                     EventQueue& events, const NetworkSwitch& network, ZipLimits limits,
+                                     bool deterministic)
     : save_root_(std::move(save_root)),
       work_dir_(save_root_ / ".packs"),
       source_(std::move(source)),
       http_(http),
       events_(events),
       network_(network),
-      limits_(limits) {
+      limits_(limits),
+      deterministic_(deterministic) {
   while (!source_.empty() && source_.back() == '/') source_.pop_back();
   // Leftovers of a run that stopped mid-download are never an installed pack.
   std::error_code ec;
   fs::remove_all(work_dir_, ec);
-  start_probe();
+  if (!deterministic_) start_probe();
 }
 
 DesktopVoicePacks::~DesktopVoicePacks() {
@@ -226,8 +228,9 @@ void DesktopVoicePacks::cancel() {
 }
 
 void DesktopVoicePacks::poll() {
-  if (extraction_.valid() && extraction_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-    finish_extraction();
+  if (!extraction_.valid()) return;
+  if (deterministic_) extraction_.wait();
+  if (extraction_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) finish_extraction();
 }
 
 void DesktopVoicePacks::start_probe() {
@@ -237,16 +240,21 @@ void DesktopVoicePacks::start_probe() {
   probed_at_ = std::chrono::steady_clock::now();
   std::string url = source_ + "/";
   probe_ = std::thread([this, url] {
-    CURL* easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 3L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    reachable_ = curl_easy_perform(easy) == CURLE_OK;
-    curl_easy_cleanup(easy);
+    reachable_ = probe(url);
     probe_running_ = false;
   });
+}
+
+bool DesktopVoicePacks::probe(const std::string& url) const {
+  CURL* easy = curl_easy_init();
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 3L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  const bool ok = curl_easy_perform(easy) == CURLE_OK;
+  curl_easy_cleanup(easy);
+  return ok;
 }
 
 bool DesktopVoicePacks::network_available() {
@@ -255,6 +263,7 @@ bool DesktopVoicePacks::network_available() {
     std::error_code ec;
     return fs::is_directory(local, ec);
   }
+  if (deterministic_) return probe(source_ + "/");
   if (std::chrono::steady_clock::now() - probed_at_ > std::chrono::seconds(2)) start_probe();
   return reachable_;
 }

@@ -45,8 +45,10 @@ class VoicePacks {
 class DesktopVoicePacks final : public VoicePacks {
  public:
   // source: "file:///..." or "http(s)://host/dir"; packs are source + "/<code>.zip".
+  // `deterministic`: the unpacking is awaited at the poll after the download, and reachability is
+  // probed on the spot (headless runs).
   DesktopVoicePacks(std::filesystem::path save_root, std::string source, CurlHttp& http, EventQueue& events,
-                    const NetworkSwitch& network, ZipLimits limits = {});
+                    const NetworkSwitch& network, ZipLimits limits = {}, bool deterministic = false);
   ~DesktopVoicePacks() override;
 
   void set_project_name(const std::string& name) override { project_ = name; }
@@ -71,6 +73,7 @@ class DesktopVoicePacks final : public VoicePacks {
   void install(const std::filesystem::path& unpacked);
   void clean_work_files();
   void start_probe();
+  bool probe(const std::string& url) const;
   std::vector<std::string> installed_packs() const;
 
   std::filesystem::path save_root_, work_dir_;
@@ -79,6 +82,7 @@ class DesktopVoicePacks final : public VoicePacks {
   EventQueue& events_;
   const NetworkSwitch& network_;
   ZipLimits limits_;
+  bool deterministic_ = false;
 
   std::string code_;  // the pack being fetched, "" when idle
   int request_ = -1;

@@ -1,6 +1,7 @@
 // The language button on the right panel, the grown-up check and the no-connection banner.
 #include <set>
 
+#include "core/modal.h"
 #include "core/touch.h"
 #include "engine/app/world.h"
 #include "languages/banner_no.h"
@@ -43,10 +44,11 @@ class Check : public LangRun {
     auto* c = first<checker>();
     press(c->panel_x + 17 + 69 * i + 30, c->panel_y + 110 + 30);
   }
+  // Whether every entity but the check (and the power saver, which watches beside it) hears touches.
   bool all_touch(bool on) {
     bool every = true;
     engine->world().each<mtObj>([&](mtObj& e) {
-      if (dynamic_cast<checker*>(&e) == nullptr) every &= e.mt_enable == on;
+      if (dynamic_cast<checker*>(&e) == nullptr && !e.mt_beside_modal) every &= modal::receives(e) == on;
     });
     return every;
   }

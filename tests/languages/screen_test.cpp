@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/back.h"
+#include "core/modal.h"
 #include "core/settings.h"
 #include "engine/app/world.h"
 #include "languages/banner_no.h"
@@ -260,10 +261,10 @@ TEST_F(Screen, OfflineTapsShowTheBannerAndSpeakWhileInstalledPacksStillWork) {
   auto p = played();
   EXPECT_EQ(p.back(), "game_sounds/language_download_error/pl/language_download.ogg");
   // While the banner is up a flag ignores presses; touch is off for everything but the banner.
-  for (auto* b : buttons()) EXPECT_FALSE(b->mt_enable);
+  for (auto* b : buttons()) EXPECT_FALSE(modal::receives(*b));
   run_to(frame() + 200);
   ASSERT_FALSE(first<banner_no>());
-  for (auto* b : buttons()) EXPECT_TRUE(b->mt_enable);
+  for (auto* b : buttons()) EXPECT_TRUE(modal::receives(*b));
   tap_flag(frame(), "it");
   frames(12);
   EXPECT_EQ(scene(), "main");

@@ -1,11 +1,12 @@
 // The application core through the headless runner: what a reviewer can script and read back.
-#include "tests/scenario/scenario.h"
+#include "tests/support/game_test.h"
 
 #include "tests/engine/audio/fixtures.h"
 
 namespace {
 
 using nlohmann::json;
+using Scenario = GameTest;
 
 TEST_F(Scenario, FirstAndSecondRunOfTheInstallation) {
   auto first = run(3);
@@ -62,7 +63,7 @@ TEST_F(Scenario, TheViewFitsEqualWiderAndTallerDisplays) {
   EXPECT_DOUBLE_EQ(resized.global()["view_delta_w"].get<double>(), -96);
 }
 
-// Scene humster_eat with only a back button, reached with the H development key.
+// Scene humster_eat with only a back button, reached with the H development key of the desktop build.
 class BackScenario : public Scenario {
  protected:
   void SetUp() override {
@@ -81,7 +82,7 @@ class BackScenario : public Scenario {
 };
 
 TEST_F(BackScenario, BackReturnsToMainAfterItsClickAndEveryVisitCounts) {
-  auto r = run(40, visit_and_back(5));
+  auto r = run(40, visit_and_back(5), "--platform desktop");
   ASSERT_EQ(r.rc, 0);
   ASSERT_EQ(r.scenes.size(), 3u);
   EXPECT_EQ(r.scenes[1], (json{{"frame", 6}, {"scene", "humster_eat"}}));
@@ -98,12 +99,12 @@ TEST_F(BackScenario, BackReturnsToMainAfterItsClickAndEveryVisitCounts) {
 }
 
 TEST_F(BackScenario, AScenesDiscoveryIsReportedOnceAcrossRuns) {
-  auto first = run(40, visit_and_back(5));
+  auto first = run(40, visit_and_back(5), "--platform desktop");
   EXPECT_EQ(first.params_of("Discovered"), (std::vector<std::string>{R"({"room_humster_eat":""})"}));
   auto funnel = first.params_of("funnel");
   EXPECT_NE(std::find(funnel.begin(), funnel.end(), R"({"room_humster_eat":{"enter":"0"}})"), funnel.end());
   EXPECT_NE(std::find(funnel.begin(), funnel.end(), R"({"room_humster_eat":{"end":"0"}})"), funnel.end());
-  auto second = run(40, visit_and_back(5));
+  auto second = run(40, visit_and_back(5), "--platform desktop");
   EXPECT_TRUE(second.params_of("Discovered").empty());
   EXPECT_FALSE(second.params_of("funnel").empty());
 }

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tests/phone/game_binary.h"
+#include "tests/support/game_test.h"
 
 namespace {
 using nlohmann::json;
+class PhoneAnswering : public GameTest {};
 const char* kAnswer = R"({"Function":{"Call":"answer"}})";
 
 // A mono 16-bit PCM WAV of a soft tone, `seconds` long at 22050 Hz.
@@ -38,7 +39,7 @@ std::string wav(double seconds) {
   return out;
 }
 
-std::vector<std::string> spent_times(const GameOutput& out) {
+std::vector<std::string> spent_times(const GameRecord& out) {
   std::vector<std::string> all;
   for (auto& p : out.params_of("all_sessions"))
     if (p.find("spent_time") != std::string::npos) all.push_back(p);
@@ -48,7 +49,7 @@ std::vector<std::string> spent_times(const GameOutput& out) {
 
 // 15 s of ringing without an answer: with a greeting in "1.dat" the machine clicks, plays it, beeps after
 // its length and answers; without one, or with a file that is no sound, the call just ends.
-TEST(PhoneAnswering, UnansweredCallGoesToTheGreetingWhenThereIsOne) {
+TEST_F(PhoneAnswering, UnansweredCallGoesToTheGreetingWhenThereIsOne) {
   struct Case {
     const char* what;
     std::string greeting;  // "" for no file
@@ -61,12 +62,13 @@ TEST(PhoneAnswering, UnansweredCallGoesToTheGreetingWhenThereIsOne) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
     if (!c.greeting.empty()) in.save_files["1.dat"] = c.greeting;
     in.script = {reminder(5, "5")};
     in.frames = 1000;
-    auto out = run_game(in);
+    auto out = run(in);
     long ring = out.entered("incoming");
     ASSERT_EQ(ring, 6);
     auto clicks = out.plays_of("snd_pick");
@@ -76,12 +78,17 @@ TEST(PhoneAnswering, UnansweredCallGoesToTheGreetingWhenThereIsOne) {
       EXPECT_EQ(out.plays_of("1.dat"), std::vector<long>{clicks[0] + 15});
       long beep = clicks[0] + 15 + 30 + 5;  // half a second of greeting
       EXPECT_EQ(out.plays_of("snd_beep"), std::vector<long>{beep});
-      EXPECT_EQ(out.report_frame(kAnswer), beep);
-      EXPECT_EQ(out.plays_of("snd_pick").at(1), beep + 4) << "the animal picks up";
+      // The beep is heard in full, then the animal answers.
+      const long answered = beep + sound_frames_of("snd_beep");
+      EXPECT_TRUE(out.stops_of("snd_beep").empty()) << "the beep was cut";
+      EXPECT_EQ(out.report_frame(kAnswer), answered);
+      EXPECT_EQ(out.plays_of("snd_pick").at(1), answered + 4) << "the animal picks up";
       EXPECT_EQ(out.state["scene"], "incoming");
     } else {
       EXPECT_TRUE(out.plays_of("1.dat").empty());
-      EXPECT_EQ(out.entered("main", ring), clicks[0] + 1);
+      // The click is heard in full before the phone comes back.
+      EXPECT_EQ(out.entered("main", ring), clicks[0] + sound_frames_of("snd_pick") + 1);
+      EXPECT_TRUE(out.stops_of("snd_pick").empty());
       EXPECT_FALSE(out.has_report(kAnswer));
       EXPECT_FALSE(out.has_report(R"({"Function":{"Call":"not_completed"}})"))
           << "an unanswered call sends nothing";
@@ -90,13 +97,14 @@ TEST(PhoneAnswering, UnansweredCallGoesToTheGreetingWhenThereIsOne) {
 }
 
 // Answering while the greeting plays cuts it and skips the beep.
-TEST(PhoneAnswering, AnsweringDuringTheGreetingEndsTheMachine) {
+TEST_F(PhoneAnswering, AnsweringDuringTheGreetingEndsTheMachine) {
+  reset_save();
   GameInput in;
   in.save_files = in_mode(1);
   in.save_files["1.dat"] = wav(1.0);
   in.script = {reminder(5, "5"), tap(925, kPickX - 192, kPickY)};
   in.frames = 1000;
-  auto out = run_game(in);
+  auto out = run(in);
   ASSERT_EQ(out.plays_of("1.dat"), std::vector<long>{920});
   EXPECT_EQ(out.report_frame(kAnswer), 925);
   bool stopped = false;
@@ -108,7 +116,7 @@ TEST(PhoneAnswering, AnsweringDuringTheGreetingEndsTheMachine) {
 
 // Every ten seconds of an answered call's talk is reported; outgoing calls report none. The lion's
 // talk lasts a little over ten seconds.
-TEST(PhoneAnswering, SpentTimeIsReportedOnlyForAnsweredCalls) {
+TEST_F(PhoneAnswering, SpentTimeIsReportedOnlyForAnsweredCalls) {
   struct Case {
     const char* what;
     std::vector<json> script;
@@ -119,14 +127,15 @@ TEST(PhoneAnswering, SpentTimeIsReportedOnlyForAnsweredCalls) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
+    reset_save();
     GameInput in;
     // The dialled keys wait for the side panels to rest; a delivered reminder opens its call only at the
     // start of a run.
-    if (c.answered < 0) in.settle = kPanelsAtRest;
+    if (c.answered < 0) in.wait_for = kPanelsAtRest;
     in.save_files = in_mode(1);
     in.script = c.script;
     in.frames = 1150;  // the outgoing call rings 5 s first
-    auto out = run_game(in);
+    auto out = run(in);
     long done = out.report_frame(R"({"Outgoing":{"lion":"completed"}})");
     ASSERT_GT(done, 0) << "the talk ran to its end";
     if (c.answered < 0) {

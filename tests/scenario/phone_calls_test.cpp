@@ -3,10 +3,11 @@
 
 #include <regex>
 
-#include "tests/phone/game_binary.h"
+#include "tests/support/game_test.h"
 
 namespace {
 using nlohmann::json;
+class PhoneCalls : public GameTest {};
 
 json drag(long frame, const char* what, double x, double y) {
   return {{"frame", frame}, {what, 0}, {"x", x}, {"y", y}};
@@ -14,7 +15,7 @@ json drag(long frame, const char* what, double x, double y) {
 }  // namespace
 
 // A delivered reminder counts only while the phone comes back from the background.
-TEST(PhoneCalls, DeliveredReminderOpensTheIncomingCallOfItsAnimal) {
+TEST_F(PhoneCalls, DeliveredReminderOpensTheIncomingCallOfItsAnimal) {
   struct Case {
     std::vector<json> script;
     std::string platform;
@@ -26,12 +27,13 @@ TEST(PhoneCalls, DeliveredReminderOpensTheIncomingCallOfItsAnimal) {
       {{reminder(10, "7")}, "desktop", false},
   };
   for (auto& c : cases) {
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
     in.platform = c.platform;
     in.script = c.script;
     in.frames = 130;
-    auto out = run_game(in);
+    auto out = run(in);
     EXPECT_EQ(out.entered("incoming") > 0, c.opens);
     if (c.opens) {
       EXPECT_EQ(out.state["global"]["call_id"], 7);
@@ -42,7 +44,7 @@ TEST(PhoneCalls, DeliveredReminderOpensTheIncomingCallOfItsAnimal) {
 
 // The handset answers past a quarter of the width to the left, declines past it to the right, and
 // springs back from exactly a quarter.
-TEST(PhoneCalls, HandsetDragOnlyActsBeyondAQuarterOfTheWidth) {
+TEST_F(PhoneCalls, HandsetDragOnlyActsBeyondAQuarterOfTheWidth) {
   struct Case {
     double to_x, to_y;
     const char* report;
@@ -53,6 +55,7 @@ TEST(PhoneCalls, HandsetDragOnlyActsBeyondAQuarterOfTheWidth) {
       {kPickX - 150, kPickY + 50, nullptr},  // the finger left the handset's row first
   };
   for (auto& c : cases) {
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
     in.script = {reminder(5, "3"),
@@ -60,7 +63,7 @@ TEST(PhoneCalls, HandsetDragOnlyActsBeyondAQuarterOfTheWidth) {
                  drag(32, "move", c.to_x, c.to_y),
                  {{"frame", 34}, {"up", 0}}};
     in.frames = 60;
-    auto out = run_game(in);
+    auto out = run(in);
     SCOPED_TRACE(c.to_x);
     bool answered = out.has_report(R"({"Function":{"Call":"answer"}})");
     bool declined = out.has_report(R"({"Function":{"Call":"not_completed"}})");
@@ -73,79 +76,114 @@ TEST(PhoneCalls, HandsetDragOnlyActsBeyondAQuarterOfTheWidth) {
   }
 }
 
-TEST(PhoneCalls, TappingTheMarksAnswersAndDeclines) {
+TEST_F(PhoneCalls, TappingTheMarksAnswersAndDeclines) {
+  reset_save();
   GameInput in;
   in.save_files = in_mode(1);
   in.script = {reminder(5, "3"), tap(30, kPickX + 192, kPickY)};
   in.frames = 60;
-  auto out = run_game(in);
+  auto out = run(in);
   EXPECT_TRUE(out.has_report(R"({"Function":{"Call":"not_completed"}})"));
-  EXPECT_EQ(out.entered("main", 20), 31);
+  EXPECT_EQ(out.entered("main", 20), 31 + sound_frames_of("snd_pick")) << "after the click";
   EXPECT_EQ(out.plays_of("snd_pick").size(), 1u);
 }
 
-// Incoming and outgoing calls that run to their end both report the completed pair and come home.
-TEST(PhoneCalls, CompletedCallsSendTheCompletedPair) {
-  constexpr long S = kPanelsAtRest;  // the keypad is pressed once the side panels are at rest
+// A click that comes right before a change of scene is heard to its end: the handset on a decline and
+// on hanging up, the phone book's card.
+TEST_F(PhoneCalls, ClicksBeforeASceneChangeAreHeardInFull) {
+  const double card_x = 576.0 / 8 * 3, card_y = 150 * (3 * 0.905 + 0.11);  // card 5: the lion
   struct Case {
+    const char* what;
     std::vector<json> script;
-    long from;
+    const char* wait_for;
+    const char* click;
+    const char* next;  // the scene after the click
   } cases[] = {
-      {{reminder(5, "11"), tap(30, kPickX - 192, kPickY)}, 0},
-      {{key(S + 10, 1), key(S + 20, 1), key(S + 30, 2), tap(S + 50, kCallX, kRowY)}, S},
+      {"decline", {reminder(5, "3"), tap(30, kPickX + 192, kPickY)}, "", "snd_pick", "main"},
+      {"hang up",
+       {key(10, 7), key(20, 7), key(30, 7), tap(50, kCallX, kRowY), tap(100, 288, 870)},
+       kPanelsAtRest,
+       "snd_pick",
+       "main"},
+      {"card", {tap(10, kCallX, kRowY), tap(60, card_x, card_y)}, kPanelsAtRest, "snd_click", "call"},
   };
   for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
+    in.wait_for = c.wait_for;
     in.script = c.script;
-    in.frames = c.from + 1500;
-    auto out = run_game(in);
-    SCOPED_TRACE(c.from);
+    in.frames = 200;
+    auto out = run(in);
+    auto clicks = out.plays_of(c.click);
+    ASSERT_FALSE(clicks.empty());
+    const long click = clicks.back();
+    EXPECT_EQ(out.entered(c.next, click), click + sound_frames_of(c.click) + 1);
+    for (long stop : out.stops_of(c.click)) EXPECT_GE(stop, click + sound_frames_of(c.click)) << "cut";
+  }
+}
+
+// Incoming and outgoing calls that run to their end both report the completed pair and come home.
+TEST_F(PhoneCalls, CompletedCallsSendTheCompletedPair) {
+  struct Case {
+    std::vector<json> script;
+    const char* wait_for;  // the keypad is pressed once the side panels are at rest
+  } cases[] = {
+      {{reminder(5, "11"), tap(30, kPickX - 192, kPickY)}, ""},
+      {{key(10, 1), key(20, 1), key(30, 2), tap(50, kCallX, kRowY)}, kPanelsAtRest},
+  };
+  for (auto& c : cases) {
+    reset_save();
+    GameInput in;
+    in.save_files = in_mode(1);
+    in.wait_for = c.wait_for;
+    in.script = c.script;
+    in.frames = 1500;
+    auto out = run(in);
+    SCOPED_TRACE(c.wait_for);
     EXPECT_EQ(out.plays_of("snd_l11").size(), 5u);
     long done = out.report_frame(R"({"Outgoing":{"cow":"completed"}})");
     ASSERT_GT(done, 0);
     EXPECT_EQ(out.report_frame(R"({"Outgoing":{"Total":"completed"}})"), done);
-    EXPECT_EQ(out.entered("main", c.from + 60), done + 1);
+    EXPECT_EQ(out.entered("main", 60), done + 1);
     EXPECT_EQ(out.plays_of("snd_hang").size(), 1u);
   }
 }
 
 // Hanging up during the calling tone goes back at once; a second tap in the closing click is ignored.
-TEST(PhoneCalls, HangUpDuringTheCallingTone) {
-  constexpr long S = kPanelsAtRest;
+TEST_F(PhoneCalls, HangUpDuringTheCallingTone) {
+  reset_save();
   GameInput in;
+  in.wait_for = kPanelsAtRest;
   in.save_files = in_mode(1);
-  in.script = {key(S + 10, 7), key(S + 20, 7), key(S + 30, 7), tap(S + 50, kCallX, kRowY),
-               tap(S + 100, 288, 870)};
-  in.frames = S + 140;
-  auto out = run_game(in);
-  EXPECT_EQ(out.entered("main", S + 60), S + 103);
+  in.script = {key(10, 7), key(20, 7), key(30, 7), tap(50, kCallX, kRowY), tap(100, 288, 870)};
+  in.frames = 140;
+  auto out = run(in);
+  EXPECT_EQ(out.entered("main", 60), 103 + sound_frames_of("snd_pick")) << "after the click";
   EXPECT_TRUE(out.has_report(R"({"Outgoing":{"tiger":"hang_up_wait"}})"));
   EXPECT_TRUE(out.has_report(R"({"Outgoing":{"Total":"hang_up_wait"}})"));
   EXPECT_EQ(out.plays_of("snd_l1").size(), 0u);
 }
 
 // Cards call on a tap; a finger that moved 10 or more between press and release calls nobody.
-TEST(PhoneCalls, PhoneBookCardTapRules) {
+TEST_F(PhoneCalls, PhoneBookCardTapRules) {
   struct Case {
     double dy;
     bool calls;
   } cases[] = {{0, true}, {9, true}, {10, false}, {-10, false}};
   const double card_x = 576.0 / 8 * 3, card_y = 150 * (3 * 0.905 + 0.11);  // card 5: the lion
-  constexpr long S = kPanelsAtRest;
   for (auto& c : cases) {
+    reset_save();
     GameInput in;
+    in.wait_for = kPanelsAtRest;
     in.save_files = in_mode(1);
-    in.script = {tap(S + 10, kCallX, kRowY),
-                 drag(S + 40, "down", card_x, card_y),
-                 drag(S + 42, "move", card_x, card_y + c.dy),
-                 {{"frame", S + 44}, {"up", 0}},
-                 drag(S + 60, "down", 30, 1000),
-                 {{"frame", S + 62}, {"up", 0}},
-                 drag(S + 70, "down", 30, 1000),
-                 {{"frame", S + 72}, {"up", 0}}};
-    in.frames = S + 80;
-    auto out = run_game(in);
+    in.script = {
+        tap(10, kCallX, kRowY),     drag(40, "down", card_x, card_y), drag(42, "move", card_x, card_y + c.dy),
+        {{"frame", 44}, {"up", 0}}, drag(60, "down", 30, 1000),       {{"frame", 62}, {"up", 0}},
+        drag(70, "down", 30, 1000), {{"frame", 72}, {"up", 0}}};
+    in.frames = 80;
+    auto out = run(in);
     SCOPED_TRACE(c.dy);
     EXPECT_TRUE(out.has_report(R"({"phone":{"animal_tap":"Lion"}})"));
     EXPECT_EQ(out.has_report(R"({"Outgoing":{"lion":"call_from_phone_book"}})"), c.calls);
@@ -160,7 +198,7 @@ TEST(PhoneCalls, PhoneBookCardTapRules) {
 
 // Six reminders at one hour of the day: the hour of the first start when it lies in 11..20, else a
 // random one in that range; the stored hour never changes.
-TEST(PhoneCalls, ReminderHourRules) {
+TEST_F(PhoneCalls, ReminderHourRules) {
   struct Case {
     std::string clock, stored;
     int hour;  // -1: any of 11..20
@@ -172,12 +210,13 @@ TEST(PhoneCalls, ReminderHourRules) {
       {"2026-12-30T12:00:00", "21", -1, "21"},
   };
   for (auto& c : cases) {
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
     if (!c.stored.empty()) in.save_files["flounch.hour"] = c.stored;
     in.clock = c.clock;
     in.frames = 3;
-    auto out = run_game(in);
+    auto out = run(in);
     SCOPED_TRACE(c.clock);
     ASSERT_EQ(out.notifications.size(), 6u);
     std::vector<std::string> days;
@@ -205,7 +244,7 @@ TEST(PhoneCalls, ReminderHourRules) {
   }
 }
 
-TEST(PhoneCalls, ReminderTextsFollowTheDeviceLanguage) {
+TEST_F(PhoneCalls, ReminderTextsFollowTheDeviceLanguage) {
   const std::vector<std::string> spanish{
       "Elefante",  "Tigre", "Loro",  "Cerdo", "Gallina", "Leon",  "Pinguino", "Mono",  "Panda", "Ardilla",
       "Serpiente", "Vaca",  "Raton", "Gallo", "Pato",    "Perro", "Caballo",  "Cabra", "Oveja", "Gato"};
@@ -213,11 +252,12 @@ TEST(PhoneCalls, ReminderTextsFollowTheDeviceLanguage) {
     std::string lang, suffix;
   } cases[] = {{"es", " le esta llamando!"}, {"ru", " звонит тебе!"}, {"de", " is calling you!"}};
   for (auto& c : cases) {
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
     in.device_language = c.lang;
     in.frames = 3;
-    auto out = run_game(in);
+    auto out = run(in);
     ASSERT_EQ(out.notifications.size(), 6u);
     for (auto& n : out.notifications) {
       std::string body = n["body"], data = n["data"];

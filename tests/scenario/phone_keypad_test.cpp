@@ -2,10 +2,11 @@
 // the call button and the idle timer.
 #include <gtest/gtest.h>
 
-#include "tests/phone/game_binary.h"
+#include "tests/support/game_test.h"
 
 namespace {
 using nlohmann::json;
+class PhoneKeypad : public GameTest {};
 
 std::vector<json> keys(long from, std::initializer_list<int> digits, long every = 10) {
   std::vector<json> out;
@@ -17,7 +18,7 @@ std::vector<json> keys(long from, std::initializer_list<int> digits, long every 
 
 // The elephant's number holds the display for 7 s; without a match it fades after 2.5 s. The call
 // button then calls the animal shown, or opens the phone book.
-TEST(PhoneKeypad, DialledNumberTimeOutsDecideWhatTheCallButtonDoes) {
+TEST_F(PhoneKeypad, DialledNumberTimeOutsDecideWhatTheCallButtonDoes) {
   struct Case {
     std::initializer_list<int> digits;
     long call_at;
@@ -30,15 +31,17 @@ TEST(PhoneKeypad, DialledNumberTimeOutsDecideWhatTheCallButtonDoes) {
       {{9, 0, 0, 0, 1, 2, 3}, 90, "call", 0},  // seven digits keep the last six: 000123 is 123
       {{7, 7, 7}, 60, "call", 1},
       {{}, 60, "list_new", -1},
-  };  // frames counted from kPanelsAtRest
+  };  // frames counted from the side panels' rest
   for (auto& c : cases) {
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
-    const long call_at = kPanelsAtRest + c.call_at;
-    in.script = keys(kPanelsAtRest, c.digits);
+    in.wait_for = kPanelsAtRest;
+    const long call_at = c.call_at;
+    in.script = keys(0, c.digits);
     in.script.push_back(tap(call_at, kCallX, kRowY));
     in.frames = call_at + 10;
-    auto out = run_game(in);
+    auto out = run(in);
     SCOPED_TRACE(c.call_at);
     EXPECT_EQ(out.entered(c.scene), call_at + 2 + 3 + 1) << c.scene;
     if (c.call_id >= 0) {
@@ -52,13 +55,15 @@ TEST(PhoneKeypad, DialledNumberTimeOutsDecideWhatTheCallButtonDoes) {
   }
 }
 
-TEST(PhoneKeypad, TheTigerIsCalledWithItsTwoReports) {
+TEST_F(PhoneKeypad, TheTigerIsCalledWithItsTwoReports) {
+  reset_save();
   GameInput in;
   in.save_files = in_mode(1);
-  in.script = keys(kPanelsAtRest, {7, 7, 7});
-  in.script.push_back(tap(kPanelsAtRest + 60, kCallX, kRowY));
-  in.frames = kPanelsAtRest + 70;
-  auto out = run_game(in);
+  in.wait_for = kPanelsAtRest;
+  in.script = keys(0, {7, 7, 7});
+  in.script.push_back(tap(60, kCallX, kRowY));
+  in.frames = 70;
+  auto out = run(in);
   auto t = out.telephone();
   ASSERT_GE(t.size(), 2u);
   EXPECT_EQ(t[t.size() - 2], R"({"Outgoing":{"tiger":"call_dialed_number"}})");
@@ -68,27 +73,29 @@ TEST(PhoneKeypad, TheTigerIsCalledWithItsTwoReports) {
 }
 
 // Notes restart over the running one; assorted sounds do not play again while they sound.
-TEST(PhoneKeypad, NotesOverlapAssortedSoundsDoNot) {
+TEST_F(PhoneKeypad, NotesOverlapAssortedSoundsDoNot) {
   struct Case {
     int mode;
     const char* sound;
     size_t plays;
   } cases[] = {{0, "game_sounds/dialer_btns/pt_1.ogg", 2}, {5, "game_sounds/snd_bursting.ogg", 1}};
   for (auto& c : cases) {
+    reset_save();
     GameInput in;
     in.save_files = in_mode(c.mode);
     in.script = {key(20, 1), key(26, 1)};
     in.frames = 40;
-    auto out = run_game(in);
+    auto out = run(in);
     EXPECT_EQ(out.plays_of(c.sound).size(), c.plays) << c.sound;
   }
 }
 
-TEST(PhoneKeypad, FreshInstallationStartsInTheBandModeWithASilentKeypad) {
+TEST_F(PhoneKeypad, FreshInstallationStartsInTheBandModeWithASilentKeypad) {
+  reset_save();
   GameInput in;
   in.script = keys(10, {1, 2, 3});
   in.frames = 60;
-  auto out = run_game(in);
+  auto out = run(in);
   EXPECT_EQ(out.state["global"]["snd_mode"], 6);
   EXPECT_NE(out.read_save("fix_mod_quartet.ini").find(R"(mode_shapes="6")"), std::string::npos);
   for (auto& name : out.played()) EXPECT_EQ(name, "snd_click") << "a key sounded in the band mode";
@@ -96,18 +103,19 @@ TEST(PhoneKeypad, FreshInstallationStartsInTheBandModeWithASilentKeypad) {
 }
 
 // Seven taps bring the wheel back to its mode; a tap while the ring still turns changes nothing.
-TEST(PhoneKeypad, ModeWheelTurnsOncePerFinishedTurn) {
+TEST_F(PhoneKeypad, ModeWheelTurnsOncePerFinishedTurn) {
   struct Case {
     std::vector<long> taps;
     double mode;
     size_t switches;
   } cases[] = {{{20, 60, 100, 140, 180, 220, 260}, 1, 7}, {{20, 30}, 2, 1}, {{20, 50}, 3, 2}};
   for (auto& c : cases) {
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
     for (long f : c.taps) in.script.push_back(tap(f, kWheelX, kRowY));
     in.frames = c.taps.back() + 40;
-    auto out = run_game(in);
+    auto out = run(in);
     EXPECT_EQ(out.state["global"]["snd_mode"], c.mode);
     size_t switched = 0;
     for (auto& t : out.telephone()) switched += t.find("switched") != std::string::npos;
@@ -115,12 +123,13 @@ TEST(PhoneKeypad, ModeWheelTurnsOncePerFinishedTurn) {
   }
 }
 
-TEST(PhoneKeypad, WheelReportsAndFirstSoundOfEachMode) {
+TEST_F(PhoneKeypad, WheelReportsAndFirstSoundOfEachMode) {
+  reset_save();
   GameInput in;
   in.save_files = in_mode(6);
   for (long f = 20; f <= 260; f += 40) in.script.push_back(tap(f, kWheelX, kRowY));
   in.frames = 300;
-  auto out = run_game(in);
+  auto out = run(in);
   std::vector<std::string> want;
   for (auto* name : {"notes", "animals", "numbers", "colors", "shapes", "diff_sounds", "quartet"})
     want.push_back(std::string(R"({"Mode":{"switched":")") + name + R"("}})");
@@ -136,12 +145,14 @@ TEST(PhoneKeypad, WheelReportsAndFirstSoundOfEachMode) {
 
 // A song picks an animal 20 frames after it starts and the keys guide through its number; the call
 // button then calls it "due to the song".
-TEST(PhoneKeypad, SongGuidesThroughAnAnimalsNumber) {
+TEST_F(PhoneKeypad, SongGuidesThroughAnAnimalsNumber) {
+  reset_save();
   GameInput probe;
   probe.save_files = in_mode(1);
-  probe.script = {tap(kPanelsAtRest + 20, kSongX, kSongY)};
-  probe.frames = kPanelsAtRest + 60;
-  auto first = run_game(probe);
+  probe.wait_for = kPanelsAtRest;
+  probe.script = {tap(20, kSongX, kSongY)};
+  probe.frames = 60;
+  auto first = run(probe);
   ASSERT_TRUE(first.state["global"]["animal"].is_number());
   int animal = first.state["global"]["animal"].get<int>();
   auto number = std::to_string(
@@ -149,14 +160,16 @@ TEST(PhoneKeypad, SongGuidesThroughAnAnimalsNumber) {
                        963, 112, 555, 159, 332, 951, 591, 334, 246, 111}[static_cast<size_t>(animal)]);
   EXPECT_EQ(first.state["global"]["numb"], number.substr(0, 1));
 
+  reset_save();
+
   GameInput in = probe;
   int wrong = number[0] == '5' ? 6 : 5;
-  in.script.push_back(key(kPanelsAtRest + 70, wrong));  // not the wobbling key: nothing at all
-  long f = kPanelsAtRest + 80;
+  in.script.push_back(key(70, wrong));  // not the wobbling key: nothing at all
+  long f = 80;
   for (char c : number) in.script.push_back(key(f += 12, c - '0'));
   in.script.push_back(tap(f + 20, kCallX, kRowY));
   in.frames = f + 40;
-  auto out = run_game(in);
+  auto out = run(in);
   EXPECT_EQ(out.state["scene"], "call");
   EXPECT_EQ(out.state["global"]["call_id"], animal);
   EXPECT_TRUE(out.has_report(R"({"Outgoing":{"Total":"call_due_song"}})"));
@@ -165,17 +178,18 @@ TEST(PhoneKeypad, SongGuidesThroughAnAnimalsNumber) {
 }
 
 // A first run rings 15 s after start; a touch moves the call to 10 s after the touch.
-TEST(PhoneKeypad, FirstIdleCallAndItsPostponement) {
+TEST_F(PhoneKeypad, FirstIdleCallAndItsPostponement) {
   struct Case {
     std::vector<json> script;
     long at;
   } cases[] = {{{}, 900}, {{tap(600, 288, 950)}, 1201}};  // the scene a call opens starts at these frames
   for (auto& c : cases) {
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
     in.script = c.script;
     in.frames = c.at + 5;
-    auto out = run_game(in);
+    auto out = run(in);
     ASSERT_GE(out.scenes.size(), 2u);
     EXPECT_EQ(out.scenes[1]["frame"], c.at);
     EXPECT_TRUE(out.scenes[1]["scene"] == "incoming" || out.scenes[1]["scene"] == "sms");

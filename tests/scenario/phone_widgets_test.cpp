@@ -4,13 +4,15 @@
 
 #include <filesystem>
 
-#include "tests/phone/game_binary.h"
+#include "tests/support/game_test.h"
 
 namespace {
 using nlohmann::json;
 constexpr double kBatX = 515, kClockX = 85, kBarY = 72;
 const char* kBattery = R"({"Function":"battery"})";
 const char* kClock = R"({"Function":"Clock"})";
+
+class PhoneWidgets : public GameTest {};
 
 size_t count_of(const std::vector<std::string>& list, const std::string& what) {
   return static_cast<size_t>(std::count(list.begin(), list.end(), what));
@@ -19,7 +21,7 @@ size_t count_of(const std::vector<std::string>& list, const std::string& what) {
 
 // A tap starts the 151-frame show: the first sound in the next frame, the second 80 frames after it.
 // Mode 6 keeps it silent; a playing song, or a call, ignores the tap altogether.
-TEST(PhoneWidgets, BatteryTapPlaysItsTwoSoundsAndReports) {
+TEST_F(PhoneWidgets, BatteryTapPlaysItsTwoSoundsAndReports) {
   struct Case {
     const char* what;
     int mode;
@@ -33,13 +35,14 @@ TEST(PhoneWidgets, BatteryTapPlaysItsTwoSoundsAndReports) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
+    reset_save();
     GameInput in;
-    in.settle = kPanelsAtRest;  // taps wait for the side panels to rest
+    in.wait_for = kPanelsAtRest;  // taps wait for the side panels to rest
     in.save_files = in_mode(c.mode);
     in.script = c.before;
     in.script.push_back(tap(40, kBatX, kBarY));
     in.frames = 130;
-    auto out = run_game(in);
+    auto out = run(in);
     EXPECT_EQ(count_of(out.telephone(), kBattery), c.reported ? 1u : 0u);
     if (c.reported) {
       EXPECT_EQ(out.report_frame(kBattery), 40);
@@ -50,23 +53,24 @@ TEST(PhoneWidgets, BatteryTapPlaysItsTwoSoundsAndReports) {
 }
 
 // A second tap within the show starts it again; leaving the scene drops the second sound.
-TEST(PhoneWidgets, BatteryShowRestartsAndStaysInItsScene) {
+TEST_F(PhoneWidgets, BatteryShowRestartsAndStaysInItsScene) {
   GameInput again;
-  again.settle = kPanelsAtRest;  // taps wait for the side panels to rest
+  again.wait_for = kPanelsAtRest;  // taps wait for the side panels to rest
   again.save_files = in_mode(1);
   again.script = {tap(10, kBatX, kBarY), tap(60, kBatX, kBarY)};
   again.frames = 160;
-  auto twice = run_game(again);
+  auto twice = run(again);
   EXPECT_EQ(count_of(twice.telephone(), kBattery), 2u);
   EXPECT_EQ(twice.plays_of("snd_bat2"), std::vector<long>{141});
   EXPECT_EQ(twice.plays_of("snd_bat1").front(), 11);
 
   GameInput leave;
-  leave.settle = kPanelsAtRest;  // taps wait for the side panels to rest
+  leave.wait_for = kPanelsAtRest;  // taps wait for the side panels to rest
   leave.save_files = in_mode(1);
   leave.script = {tap(10, kBatX, kBarY), tap(20, kCallX, kRowY)};  // the phone book opens
   leave.frames = 120;
-  auto left = run_game(leave);
+  reset_save();
+  auto left = run(leave);
   ASSERT_GT(left.entered("list_new"), 20);
   EXPECT_LT(left.entered("list_new"), 91);
   EXPECT_EQ(left.plays_of("snd_bat1"), std::vector<long>{11});
@@ -75,7 +79,7 @@ TEST(PhoneWidgets, BatteryShowRestartsAndStaysInItsScene) {
 
 // The clock sings once it is tapped, and remembers the tap for later runs; mode 6, songs and the call
 // scenes leave it silent.
-TEST(PhoneWidgets, ClockTapPlaysTheCuckooAndLeavesItsMarker) {
+TEST_F(PhoneWidgets, ClockTapPlaysTheCuckooAndLeavesItsMarker) {
   struct Case {
     const char* what;
     int mode;
@@ -92,18 +96,19 @@ TEST(PhoneWidgets, ClockTapPlaysTheCuckooAndLeavesItsMarker) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
+    reset_save();
     GameInput in;
     // Taps wait for the side panels to rest; a delivered reminder opens its call only at the start of a
     // run, and the call's own scene covers the clock anyway.
-    if (std::string(c.what) != "incoming") in.settle = kPanelsAtRest;
+    if (std::string(c.what) != "incoming") in.wait_for = kPanelsAtRest;
     in.save_files = in_mode(c.mode);
     in.script = c.before;
     in.script.push_back(tap(40, kClockX, kBarY));
     in.frames = 50;
-    auto out = run_game(in);
+    auto out = run(in);
     EXPECT_EQ(out.has_report(kClock), c.acts);
     EXPECT_EQ(out.plays_of("snd_cokcoo"), c.acts ? std::vector<long>{40} : std::vector<long>{});
-    EXPECT_EQ(std::filesystem::exists(out.save / "clock.pressed"), c.acts);
+    EXPECT_EQ(out.in_save("clock.pressed"), c.acts);
     if (c.acts) {
       EXPECT_EQ(out.read_save("clock.pressed"), "");
     }
@@ -111,29 +116,30 @@ TEST(PhoneWidgets, ClockTapPlaysTheCuckooAndLeavesItsMarker) {
 }
 
 // Space restarts the run, R the phone screen, Ctrl rings the child; only the desktop build answers.
-TEST(PhoneWidgets, DesktopDevelopmentKeys) {
+TEST_F(PhoneWidgets, DesktopDevelopmentKeys) {
   struct Case {
     const char* key;
     std::string platform;
     const char* scene;  // entered in frame 11, or nullptr for nothing
   } cases[] = {
       {"ctrl", "desktop", "incoming"}, {"ctrl", "android", nullptr}, {"r", "desktop", "main"},
-      {"r", "android", nullptr},       {"space", "desktop", "main"},
+      {"r", "android", nullptr},       {"space", "desktop", "main"}, {"space", "ios", nullptr},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.platform);
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
     in.platform = c.platform;
     in.script = {{{"frame", 10}, {"key", c.key}}};
     in.frames = 20;
-    auto out = run_game(in);
+    auto out = run(in);
     EXPECT_EQ(out.scenes.size(), c.scene ? 2u : 1u);
     if (c.scene) {
       EXPECT_EQ(out.entered(c.scene, 0), 11);
     }
     EXPECT_EQ(out.has_report(R"({"Function":{"Call":"ring"}})"), c.scene && std::string(c.key) == "ctrl");
-    bool new_run = std::string(c.key) == "space";
+    bool new_run = std::string(c.key) == "space" && c.scene;
     EXPECT_EQ(out.state["global"]["gruns"], new_run ? 2 : 1);
   }
 }

@@ -229,6 +229,11 @@ ImageJob make_image(const json& raw, const Vars& vars, const Context& ctx, const
   }
   if (frames.empty()) throw RecipeError(where + ": an image needs at least one frame");
   job.frames = static_cast<int>(frames.size());
+  // Frames lie side by side in one strip; many phone GPUs refuse textures over 4096 px a side.
+  if (static_cast<long>(job.width) * job.frames > kMaxSheetSide || job.height > kMaxSheetSide)
+    throw RecipeError(where + ": " + std::to_string(job.frames) + " frames of " + std::to_string(job.width) +
+                      " x " + std::to_string(job.height) + " exceed " + std::to_string(kMaxSheetSide) +
+                      " px a side");
   for (size_t f = 0; f < frames.size(); ++f) {
     Vars fv = frames[f];
     fv["f"] = static_cast<int>(f);

@@ -15,6 +15,9 @@
 
 namespace art {
 
+// The largest side of an image the generator writes: many phone GPUs stop at 4096 px.
+inline constexpr int kMaxSheetSide = 4096;
+
 using json = nlohmann::json;
 
 // A recipe that cannot be used; the message names the file and the image.

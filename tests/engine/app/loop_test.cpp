@@ -175,6 +175,40 @@ TEST_F(LoopTest, AppRestartReseedsTheGeneratorAsAProcessStartWould) {
   EXPECT_EQ(engine.random().irandom(0, 1'000'000), first);
 }
 
+TEST_F(LoopTest, AWaitAnchorsTheLinesAfterItToTheFirstFrameItsConditionHoldsAndEndStopsTheRun) {
+  // Holds from the start of frame 4 on: the state the frames before left behind decides it.
+  long ready_from = 4;
+  engine.add_condition("ready", [&] { return engine.frame() >= ready_from; });
+  load(R"({"frame":1,"tap":{"x":1,"y":1}}
+{"frame":2,"wait":"ready"}
+{"frame":0,"down":0,"x":5,"y":6}
+{"frame":2,"up":0}
+{"frame":0,"wait":"ready"}
+{"frame":4,"end":true})");
+  engine.start("main");
+  auto& p = engine.world().create<Probe>(0, 0);
+  for (int i = 0; i < 20 && !engine.quit_requested(); ++i) engine.run_frame();
+  EXPECT_TRUE(p.seen[1].pressed);
+  EXPECT_TRUE(p.seen[4].pressed && p.seen[4].x == 5) << "the first line after the wait lands on frame 4";
+  EXPECT_TRUE(p.seen[6].released);
+  // The second wait holds at once (frame 4), so its part ends before frame 4 + 4.
+  EXPECT_EQ(engine.frames_run(), 8);
+  EXPECT_TRUE(engine.quit_requested());
+  EXPECT_TRUE(engine.open_script_waits().empty());
+}
+
+TEST_F(LoopTest, AWaitThatNeverHoldsStaysOpenAndItsLinesNeverApply) {
+  engine.add_condition("never", [] { return false; });
+  load(R"({"frame":0,"wait":"never"}
+{"frame":0,"down":0,"x":5,"y":6})");
+  engine.start("main");
+  auto& p = engine.world().create<Probe>(0, 0);
+  for (int i = 0; i < 5; ++i) engine.run_frame();
+  for (auto& seen : p.seen) EXPECT_FALSE(seen.pressed);
+  ASSERT_EQ(engine.open_script_waits().size(), 1u);
+  EXPECT_EQ(engine.open_script_waits()[0].line, 1);
+}
+
 TEST(ScriptTest, MalformedLinesAreRefusedWithTheirLineNumber) {
   struct Case {
     const char* text;
@@ -195,6 +229,9 @@ TEST(ScriptTest, MalformedLinesAreRefusedWithTheirLineNumber) {
            Case{"{\"frame\":1,\"display\":[0,10]}", "line 1:"},
            Case{"{\"frame\":1,\"up\":0,\"devcie\":1}", "line 1:"},
            Case{"[1,2]", "line 1:"},
+           Case{"{\"frame\":1,\"wait\":\"\"}", "line 1:"},
+           Case{"{\"frame\":1,\"wait\":3}", "line 1:"},
+           Case{"{\"frame\":1,\"end\":false}", "line 1:"},
        }) {
     std::string error;
     EXPECT_FALSE(eng::Script::parse(c.text, &error)) << c.text;

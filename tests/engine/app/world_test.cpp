@@ -130,6 +130,37 @@ TEST_F(WorldTest, RestartAppEndsEveryEntityAndStartsANewRun) {
   EXPECT_NE(std::find(g_trail.begin(), g_trail.end(), "A:app_start"), g_trail.end());
 }
 
+// The first scene sends the child elsewhere while it is built (a language still to choose): the
+// application start belongs to the scene the child meets when it comes back.
+struct Leaver : Tracer {
+  void on_create() override {
+    Tracer::on_create();
+    world().pass_app_start_to("main");
+    if (world().run_count() == 1 && world().frame() < 0) world().go_to("game");
+  }
+};
+DINDOLO_KIND(Leaver, "leaver");
+
+TEST_F(WorldTest, TheApplicationStartCanWaitForTheNextEntryOfTheScene) {
+  world().define_scene(layout("main", {placed("keeper", "K"), placed("leaver", "L")}));
+  engine.start("main");
+  EXPECT_EQ(std::count(g_trail.begin(), g_trail.end(), "L:app_start"), 0);
+  frames(1);
+  EXPECT_EQ(world().scene_name(), "game");
+  EXPECT_EQ(std::count(g_trail.begin(), g_trail.end(), "G:app_start"), 0) << "not on the scene between";
+  world().go_to("main");
+  frames(1);
+  EXPECT_EQ(std::count(g_trail.begin(), g_trail.end(), "L:app_start"), 1);
+  EXPECT_EQ(std::count(g_trail.begin(), g_trail.end(), "K:app_start"), 1) << "application-wide ones too";
+  // Asked outside the first scene's building it changes nothing: later entries have no app start.
+  g_trail.clear();
+  world().go_to("game");
+  frames(1);
+  world().go_to("main");
+  frames(1);
+  EXPECT_EQ(std::count(g_trail.begin(), g_trail.end(), "L:app_start"), 0);
+}
+
 TEST_F(WorldTest, RestartSceneReCreatesItWithoutAppStart) {
   engine.start("main");
   g_trail.clear();

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/png.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -237,6 +239,20 @@ TEST(ArtTree, EveryExpectedImageExistsWithItsFrames) {
   }
 }
 
+// Every generated image fits a phone's textures, and the game's own decoder reads the fallback.
+TEST(ArtTree, EveryImageStaysWithin4096PixelsASideAndTheFallbackLoads) {
+  const auto rows = manifest();
+  ASSERT_FALSE(rows.empty()) << "no manifest in " << kData;
+  for (const auto& [path, row] : rows) {
+    EXPECT_LE(row.width * row.frames, 4096) << path;
+    EXPECT_LE(row.height, 4096) << path;
+  }
+  eng::gfx::Pixels fallback;
+  std::string error;
+  ASSERT_TRUE(eng::gfx::load_png((kData / "sprites/spr_close_.png").string(), &fallback, &error)) << error;
+  EXPECT_EQ(fallback.width, rows.at("sprites/spr_close_.png").width * 20);
+}
+
 TEST(ArtTree, SidecarsMatchTheManifestAndFramesAreNotBlank) {
   const auto rows = manifest();
   int sprites = 0;
@@ -350,6 +366,10 @@ TEST(ArtTool, MalformedRecipesFailWithAMessageNamingTheRecipe) {
        R"({"skeletons": [{"name": "c", "dir": "asets/c", "duration": 2, "parts": [{"name": "p",
         "size": [8, 8], "x": 0, "y": 0, "motion": {"wave": 5, "period": 0.7}, "layers": []}]}]})",
        "the motion's period must divide the animation's duration"},
+      {"strip wider than phones take",
+       R"({"images": [{"name": "spr_x", "out": "sprites/spr_x.png", "size": [300, 40],
+        "frames": {"count": 14}, "layers": []}]})",
+       "14 frames of 300 x 40 exceed 4096 px a side"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
