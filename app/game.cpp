@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "core/touch.h"
 #include "core/view.h"
+#include "drawing/colouring/picture.h"
 #include "engine/app/engine.h"
 #include "engine/app/skeleton_art.h"
 #include "engine/audio/audio.h"
@@ -116,6 +117,7 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
   engine.set_state_dumper([] { return global_json(global); });
   // What scripts and tests may wait for ({"wait":"panels_at_rest"}).
   engine.add_condition("panels_at_rest", side_panels_at_rest);
+  engine.add_condition("coloring_ready", coloring_ready);
 }
 
 Game::~Game() {

@@ -55,6 +55,13 @@ void stop_sounds(std::initializer_list<std::string> names) {
 }
 }  // namespace
 
+bool coloring_ready() {
+  if (!game::has_engine()) return false;
+  auto& w = game::world();
+  auto* frame = w.first<alive_coloring_frame>();
+  return w.exists<scene>() && frame && frame->down && frame->mt_enable;
+}
+
 // ---- scene start -----------------------------------------------------------------------------------
 
 void scene::on_create() {

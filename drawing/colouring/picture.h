@@ -18,6 +18,9 @@
 #include "engine/audio/audio.h"
 #include "engine/gfx/image.h"
 
+// The colouring picture is up and its frame takes presses (what scripts wait for: "coloring_ready").
+bool coloring_ready();
+
 // The one-eighth copy of the picture that the hint search draws; never shown.
 class scn_help_map1 : public eng::Entity {
  public:

@@ -113,7 +113,6 @@ class ShippedPictures : public ColouringRun {
 
 TEST_F(ShippedPictures, EveryRegionIsFoundOnScreenAndTheTapsAloneCompleteThePicture) {
   boot_game();
-  engine->render_every_frame(true);
   std::set<std::string> done;
   for (int visit = 0; visit < 3; ++visit) {
     scene& p = enter();
@@ -121,7 +120,6 @@ TEST_F(ShippedPictures, EveryRegionIsFoundOnScreenAndTheTapsAloneCompleteThePict
     SCOPED_TRACE(name);
     EXPECT_GE(p.scene_col_cnt, 12) << "at least twelve regions";
     EXPECT_EQ(eng::animation_frames(p, "action"), 240) << "as long as its sound";
-    tap_swatch(6);  // red: nothing like the white of an unpainted region
     frames(20);
     shot("colouring_" + name + "_empty");
     std::set<long> tried;
@@ -131,6 +129,7 @@ TEST_F(ShippedPictures, EveryRegionIsFoundOnScreenAndTheTapsAloneCompleteThePict
       auto target = white_target(shot("colouring_" + name + "_now"), tried);
       if (!target) break;
       const int before = p.scene_hit_cnt;
+      tap_swatch(1 + taps % 6);  // none of the six is anything like the white of an unpainted region
       tap((*target)[0], (*target)[1]);
       ++taps;
       frames(17);  // the fill circle runs its course
