@@ -145,12 +145,13 @@ BENCHMARK(BM_ColouringFrameWhole)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_SnapshotFrameShare(benchmark::State& state) {
   Colouring c;
   auto& p = c.picture();
+  c.engine->batcher()->begin_frame();
   for (auto _ : state) {
-    p.save_col = true;
-    p.step_cnt = 15;
-    c.draw(state);
+    p.take_snapshot();
+    state.PauseTiming();
+    p.wait_for_snapshots();  // the writer's own time is not the loop's
+    state.ResumeTiming();
   }
-  p.wait_for_snapshots();
 }
 BENCHMARK(BM_SnapshotFrameShare)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -83,7 +83,7 @@ HelpGrid HelpGrid::from_pixels(const eng::gfx::Pixels& pixels) {
 }
 
 namespace {
-// One walk of algorithm "run scanners": cell(i) reads the grid along the line.
+// One walk of a scanner: cell(i) reads the grid along the line; single cells never make a run.
 template <class Cell>
 Run longest_run(int first, int end, Cell cell) {
   first = std::clamp(first, 0, kHelpSize);

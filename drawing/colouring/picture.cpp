@@ -485,14 +485,14 @@ void scene::take_snapshot() {
   auto where = game::engine().files().save_path(snapshot_path());
   if (w <= 0 || h <= 0 || !where) return;
   const eng::gfx::View view = b->view();
-  auto canvas = b->create_canvas(w, h);
+  if (snapshot_canvas_.is_none()) snapshot_canvas_ = b->create_canvas(w, h);
+  const auto canvas = snapshot_canvas_;
   b->set_target(canvas);
   b->set_view(eng::gfx::View{{float(left), float(top), float(w), float(h)}, {0, 0, float(w), float(h)}});
   b->clear(eng::gfx::Color{255, 255, 255}, 1);
   draw_coloured();
   eng::gfx::Pixels pixels = b->read_canvas(canvas);
   b->reset_target();
-  b->free_canvas(canvas);
   b->set_view(view);
   if (!pixels.empty()) snapshots_.write(*where, std::move(pixels));
 }
@@ -501,6 +501,8 @@ void scene::take_snapshot() {
 
 void scene::on_scene_end() {
   maps_.release();
+  if (auto* b = batcher(); b && !snapshot_canvas_.is_none()) b->free_canvas(snapshot_canvas_);
+  snapshot_canvas_ = {};
   raise(5);
   snapshots_.finish();
   if (!window_bg_.is_none()) {

@@ -16,6 +16,7 @@
 #include "drawing/colouring/snapshot.h"
 #include "engine/app/entity.h"
 #include "engine/audio/audio.h"
+#include "engine/gfx/batcher.h"
 #include "engine/gfx/image.h"
 
 // The colouring picture is up and its frame takes presses (what scripts wait for: "coloring_ready").
@@ -63,7 +64,7 @@ class scene : public eng::Entity {
   void on_scene_end() override;
   void on_destroy() override;
 
-  // A press the frame handed over (algorithm "tap on the picture").
+  // A press the frame handed over: paints the region under it with the palette colour.
   void paint_at(double tx, double ty);
   // The play button's action.
   void play_stop_pressed();
@@ -73,6 +74,9 @@ class scene : public eng::Entity {
   std::string counts_path() const { return picture + "pix_cnt"; }
   std::string snapshot_path() const { return "save_" + picture + ".png"; }
   bool animating() const { return image_speed != 0; }
+  // Draws the coloured picture off screen, reads it back and hands it to the writer (the draw loop
+  // calls it 15 frames after a tap).
+  void take_snapshot();
   // Waits until the snapshots handed to the writer are on disk.
   void wait_for_snapshots() { snapshots_.finish(); }
 
@@ -91,13 +95,13 @@ class scene : public eng::Entity {
   void enable_touch(bool on);
   void periodic_hint();
   void colour_pick_hint();
-  void take_snapshot();
   void draw_coloured();
 
   colouring::FillMaps maps_;
   colouring::SnapshotWriter snapshots_;
   eng::EntityId help_map_;
   eng::gfx::ImageId window_bg_;
+  eng::gfx::CanvasId snapshot_canvas_;
   std::vector<std::pair<std::string, int>> region_slots_;  // slot name, region number
   long faded_frame_ = -1;
 };
