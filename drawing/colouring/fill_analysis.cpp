@@ -129,35 +129,37 @@ CellWindow CellWindow::from_rect(double x, double y, double width, double height
   return {cell(x), cell(x + width), cell(y), cell(y + height)};
 }
 
+namespace {
+// The first line of [first, end) whose longest run beats every earlier one.
+struct BestLine {
+  int line = 0;
+  Run run;
+};
+template <class Scan>
+BestLine best_line(int first, int end, Scan scan) {
+  BestLine best;
+  for (int line = first; line < end; ++line) {
+    const Run r = scan(line);
+    if (r.length() > best.run.length()) best = {line, r};
+  }
+  return best;
+}
+}  // namespace
+
 std::optional<HintPoint> find_hint_point(const HelpGrid& grid, const CellWindow& w) {
-  int best_w = 0, best_row = 0, best_h = 0, best_col = 0;
-  Run row_run, col_run;
-  for (int row = w.row0; row < w.row1; ++row) {
-    Run r = scan_hor(grid, row, w.col0, w.col1);
-    if (r.length() > best_w) {
-      best_w = r.length();
-      row_run = r;
-      best_row = row;
-    }
-  }
-  for (int col = w.col0; col < w.col1; ++col) {
-    Run r = scan_ver(grid, col, w.row0, w.row1);
-    if (r.length() > best_h) {
-      best_h = r.length();
-      col_run = r;
-      best_col = col;
-    }
-  }
+  const BestLine row = best_line(w.row0, w.row1, [&](int r) { return scan_hor(grid, r, w.col0, w.col1); });
+  const BestLine col = best_line(w.col0, w.col1, [&](int c) { return scan_ver(grid, c, w.row0, w.row1); });
+  const int best_w = row.run.length(), best_h = col.run.length();
   if (best_w == 0 && best_h == 0) return std::nullopt;
   int cx = 0, cy = 0;
   if (best_w > best_h) {
-    cx = (row_run.first + row_run.last) / 2;
-    cy = best_row;
+    cx = (row.run.first + row.run.last) / 2;
+    cy = row.line;
     Run down = scan_ver(grid, cx, cy, std::min(cy + 50, 127));
     if (down.first != 0 && down.last != 0) cy = (down.first + down.last) / 2;
   } else {
-    cx = best_col;
-    cy = (col_run.first + col_run.last) / 2;
+    cx = col.line;
+    cy = (col.run.first + col.run.last) / 2;
     Run right = scan_hor(grid, cy, cx, std::min(cx + 50, 127));
     if (right.first != 0 && right.last != 0) cx = (right.first + right.last) / 2;
   }

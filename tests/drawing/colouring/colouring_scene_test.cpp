@@ -28,6 +28,13 @@ class Colouring : public ColouringRun {
     return static_cast<int>(
         std::count_if(p.colors.begin(), p.colors.end(), [](auto c) { return c != kWhite; }));
   }
+  // Eight of the ten coloured, then the play button once it takes taps: the picture moves.
+  void play_after_eight(scene& p) {
+    paint(1, 8);
+    ASSERT_TRUE(run_until([&] { return play_button()->touchable(); }, 40));
+    tap(play_button()->x, play_button()->y);
+    ASSERT_TRUE(run_until([&] { return p.live; }, 20));
+  }
   // Paints squares first..last of ten_squares() and runs until each has been seen.
   void paint(int first, int last) {
     for (int i = first; i <= last; ++i) {
@@ -137,10 +144,7 @@ TEST_F(Colouring, CompletionBlocksTouchFor150FramesThenTheAnimationStartsWithIts
 
 TEST_F(Colouring, CompletingWhileAnimatingBlocksTouchAndLeavesTheAnimationRunning) {
   scene& p = enter();
-  paint(1, 8);
-  ASSERT_TRUE(run_until([&] { return play_button()->touchable(); }, 40));
-  tap(play_button()->x, play_button()->y);
-  ASSERT_TRUE(run_until([&] { return p.live; }, 20));
+  ASSERT_NO_FATAL_FAILURE(play_after_eight(p));
   paint(9, 9);
   const long before = frame();
   tap(ten_squares()[9].cx, ten_squares()[9].cy);
@@ -155,10 +159,7 @@ TEST_F(Colouring, CompletingWhileAnimatingBlocksTouchAndLeavesTheAnimationRunnin
 
 TEST_F(Colouring, StopFreezesThePictureAndPlayResumesTheSoundWhereTheAnimationIs) {
   scene& p = enter();
-  paint(1, 8);
-  ASSERT_TRUE(run_until([&] { return play_button()->touchable(); }, 40));
-  tap(play_button()->x, play_button()->y);
-  ASSERT_TRUE(run_until([&] { return p.live; }, 20));
+  ASSERT_NO_FATAL_FAILURE(play_after_eight(p));
   frames(90);
   tap(play_button()->x, play_button()->y);
   ASSERT_TRUE(run_until([&] { return !p.live; }, 20));
