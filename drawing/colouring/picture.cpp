@@ -112,7 +112,6 @@ void scene::choose_picture() {
     current->push(global.imagesColoringAll);
     current->del_val(global.ImagesColoringPrevious);
   }
-  if (current->len() == 0) current->push(std::vector<std::string>{"cat"});
   const auto i = static_cast<size_t>(game::irandom(0, static_cast<int>(current->len()) - 1));
   picture = current->get_value(i);
   global.scene = picture;
