@@ -200,6 +200,13 @@ TEST_F(Colouring, ClearDuringTheAnimationWipesEverythingAndStopsIt) {
   frames(3);
   EXPECT_FALSE(clear->visible) << "nothing left to clear";
   EXPECT_EQ(play_button()->image_alpha, 0);
+  // Its place is inert now: no click, no clear.
+  ASSERT_GE(sound_frame("play", "snd_click"), 0) << "the clear that worked clicked";
+  const long later = frame();
+  tap(clear->x, clear->y);
+  frames(8);
+  EXPECT_EQ(sound_frame("play", "snd_click", later), -1);
+  EXPECT_EQ(sound_frame("stop", "game_sounds/live_coloring/snd_prestart.ogg", later), -1);
 }
 
 TEST_F(Colouring, PaletteVoicesStopThePreviousNameAndDoNotRestartTheSameOne) {
@@ -250,6 +257,7 @@ TEST_F(Colouring, PicturesCycleWithoutRepeatingAcrossVisits) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(seen[4], *all.begin());
   EXPECT_EQ(left, (std::vector<size_t>{2, 1, 0, 1, 0}));
+  for (const auto& name : seen) EXPECT_FALSE(saved_exists("saves/" + name + ".map")) << "no taps, no map";
 }
 
 TEST_F(Colouring, ColoursSurviveLeavingAndRestartingAndTheCacheIsLeftAlone) {
