@@ -401,6 +401,25 @@ TEST_F(Colouring, HintsPointAtTheLowestWhiteRegionThenAtPlayThenAtNext) {
   (void)p;
 }
 
+TEST_F(Colouring, EightSecondsAfterASwatchAHandPointsAtTheFirstWhiteRegionFromOne) {
+  scene& p = enter();
+  paint(1, 1);  // region 1 coloured: the hand goes to region 2
+  ASSERT_TRUE(run_until([&] { return engine->world().exists<help_hand1>(); }, 500)) << "the periodic hand";
+  ASSERT_TRUE(run_until([&] { return !engine->world().exists<help_hand1>(); }, 130));
+  const long pressed = frame();
+  tap_swatch(4);
+  // The periodic hand comes back 420 frames on; the swatch's own hand joins it at 480, over it.
+  frames(static_cast<int>(pressed + 480 - frame()));
+  EXPECT_EQ(engine->world().count<help_hand1>(), 1);
+  frames(1);
+  ASSERT_EQ(engine->world().count<help_hand1>(), 2);
+  help_hand1* newest = nullptr;
+  engine->world().each<help_hand1>([&](help_hand1& h) { newest = &h; });
+  EXPECT_NEAR(newest->xstart, 210, 31) << "square 2, the first white region from 1";
+  EXPECT_NEAR(newest->ystart, 330, 31);
+  (void)p;
+}
+
 TEST_F(Colouring, ASnapshotIsWrittenFifteenFramesAfterATap) {
   scene& p = enter();
   const long pressed = frame();
