@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "core/touch.h"
 #include "core/view.h"
+#include "dances/dance_scene.h"
 #include "drawing/colouring/picture.h"
 #include "engine/app/engine.h"
 #include "engine/app/skeleton_art.h"
@@ -102,6 +103,7 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
 
   game::attach(&engine, audio_.get(), services_.get());
   install_startup(engine.world());
+  install_dances(engine.world());
 
   // The art registry keeps skeletons beside pictures; the engine's store owns their data and poses.
   auto& core = seams();

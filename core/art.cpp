@@ -13,6 +13,7 @@
 #include "core/seams.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
+#include "engine/app/skeleton_art.h"
 #include "engine/gfx/batcher.h"
 #include "engine/gfx/image.h"
 #include "engine/io/log.h"
@@ -77,6 +78,17 @@ eng::Art registered_sprite(const std::string& name) {
 eng::Art builtin_sprite(const std::string& name) {
   auto* store = images();
   return store ? eng::Art::image(store->resource(name)) : eng::Art::none();
+}
+
+eng::Art builtin_skeleton(const std::string& name) {
+  // Kept apart from the registry: clean_resource frees what scenes loaded, never the built-ins.
+  static std::map<std::string, eng::Art> builtins;
+  auto it = builtins.find(name);
+  if (it != builtins.end() && art_exists(it->second)) return it->second;
+  eng::Art art =
+      seams().load_skeleton ? seams().load_skeleton(name, "sprites/" + name + ".json") : eng::Art::none();
+  builtins[name] = art;
+  return art;
 }
 
 namespace {
@@ -176,6 +188,11 @@ ArtSize art_size(const eng::Entity& e) {
 }
 
 std::optional<ArtBox> art_drawn_box(const eng::Entity& e) {
+  if (e.image.kind == eng::Art::Kind::skeleton) {
+    auto box = eng::skeleton_bounds(e);
+    if (!box) return std::nullopt;
+    return ArtBox{box->x, box->y, box->right(), box->bottom()};
+  }
   if (e.image.kind != eng::Art::Kind::image) return std::nullopt;
   auto* store = images();
   if (!store) return std::nullopt;

@@ -23,6 +23,8 @@ void clean_resource();
 eng::Art registered_sprite(const std::string& name);
 // A built-in image by resource name ("spr_close_").
 eng::Art builtin_sprite(const std::string& name);
+// A built-in skeleton ("sprites/<name>.json"), loaded on first use and kept for the whole run.
+eng::Art builtin_skeleton(const std::string& name);
 bool art_exists(const eng::Art& art);
 // Forgets the registry (a new run of the game).
 void reset_art_registry();
@@ -33,7 +35,8 @@ struct ArtSize {
 };
 ArtSize art_size(const eng::Entity& e);
 // The axis-aligned box, in scene units, around the opaque part of the picture as drawn (origin, scales
-// and turn applied); nothing when the entity shows no picture or the picture is fully transparent.
+// and turn applied); for a skeleton, the box around its posed attachments. Nothing when the entity shows
+// no art, the picture is fully transparent or the skeleton draws nothing.
 struct ArtBox {
   double l, t, r, b;
 };

@@ -49,6 +49,7 @@ nlohmann::json global_json(const Global& g) {
   j["snd_mode"] = g.snd_mode;
   j["snd_mode_chosen"] = g.snd_mode_chosen;
   j["dance_animal"] = g.dance_animal;
+  j["dance_id"] = g.dance_id;
   j["ham_gym_phrase_id"] = g.ham_gym_phrase_id;
   j["hamster_gym_first_enter"] = g.hamster_gym_first_enter;
   j["is_entry_qurtet"] = g.is_entry_qurtet;

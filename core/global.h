@@ -73,6 +73,7 @@ struct Global {
   double snd_mode = 0;
   bool snd_mode_chosen = false;  // the run's start mode is settled (first run, random draw): it is kept
   std::string dance_animal;
+  double dance_id = 0;  // the dance scene "dance" builds, chosen in the dance menu
   double ham_gym_phrase_id = 1;
   bool hamster_gym_first_enter = true;
   bool is_entry_qurtet = false;

@@ -164,8 +164,7 @@ void btn_mode::play_first_sound() {
 void btn_mode::on_step() {
   push_button::on_step();
   // A development key of the desktop build: R builds the phone screen again.
-  if (game::development_keys() && engine().input().key_pressed(eng::key_char('r')))
-    world().restart_scene();
+  if (game::development_keys() && engine().input().key_pressed(eng::key_char('r'))) world().restart_scene();
 }
 
 void btn_mode::on_end_step() {

@@ -107,6 +107,7 @@ void SkeletonStore::step(Entity& e) {
   in->skeleton.set_placement(
       {float(e.x), float(e.y), float(e.image_xscale), float(e.image_yscale), float(e.image_angle)});
   in->skeleton.update_world_transform();
+  in->bounds_known = false;
   sync_index(e, *in);
   auto calls = std::move(in->pending);
   in->pending.clear();
@@ -211,6 +212,7 @@ void restart_animation(Entity& e) {
   if (auto* in = find(e)) {
     in->state.restart();
     in->skeleton.reset_pose();
+    in->bounds_known = false;
     SkeletonStore::sync_index(e, *in);
   }
 }
@@ -226,7 +228,41 @@ bool set_mix(Entity& e, std::string_view from, std::string_view to, float second
 
 bool set_skin(Entity& e, std::string_view skin) {
   auto* in = find(e);
-  return in && in->skeleton.set_skin(skin);
+  if (!in || !in->skeleton.set_skin(skin)) return false;
+  in->bounds_known = false;
+  return true;
+}
+
+std::optional<gfx::RectF> skeleton_bounds(const Entity& e) {
+  auto* in = find(e);
+  if (!in) return std::nullopt;
+  const skeleton::Placement p{float(e.x), float(e.y), float(e.image_xscale), float(e.image_yscale),
+                              float(e.image_angle)};
+  const auto& was = in->bounds_placement;
+  const bool moved = p.x != was.x || p.y != was.y || p.scale_x != was.scale_x || p.scale_y != was.scale_y ||
+                     p.angle != was.angle;
+  // Touch asks once per device per frame: the geometry is built once per pose.
+  if (in->bounds_known && !moved) return in->bounds;
+  in->skeleton.set_placement(p);
+  in->skeleton.update_world_transform();
+  static skeleton::SkeletonGeometry scratch;
+  scratch.clear();
+  in->skeleton.build_geometry(scratch);
+  std::optional<gfx::RectF> box;
+  if (!scratch.vertices.empty()) {
+    float l = scratch.vertices[0].x, t = scratch.vertices[0].y, r = l, b = t;
+    for (const auto& v : scratch.vertices) {
+      l = std::min(l, v.x);
+      r = std::max(r, v.x);
+      t = std::min(t, v.y);
+      b = std::max(b, v.y);
+    }
+    box = gfx::RectF{l, t, r - l, b - t};
+  }
+  in->bounds = box;
+  in->bounds_placement = p;
+  in->bounds_known = true;
+  return box;
 }
 
 std::optional<gfx::Vec2> bone_position(const Entity& e, std::string_view bone) {

@@ -63,6 +63,10 @@ class SkeletonStore {
       std::string name;
     };
     std::vector<Callback> pending;
+    // The posed box of the last frame, kept until the next advance or a move.
+    std::optional<gfx::RectF> bounds;
+    skeleton::Placement bounds_placement;
+    bool bounds_known = false;
   };
   // The entity's instance, made when it shows a skeleton that exists; nullptr otherwise.
   Instance* instance(const Entity& e);
@@ -112,6 +116,9 @@ void restart_animation(Entity& e);
 void set_default_mix(Entity& e, float seconds);
 bool set_mix(Entity& e, std::string_view from, std::string_view to, float seconds);
 bool set_skin(Entity& e, std::string_view skin);
+// The box around everything the skeleton draws, in scene units, as posed in the last frame and placed
+// where the entity stands now; nullopt when it draws nothing (no skeleton, no atlas, no attachment).
+std::optional<gfx::RectF> skeleton_bounds(const Entity& e);
 // A bone's origin in scene units, as posed in the last frame.
 std::optional<gfx::Vec2> bone_position(const Entity& e, std::string_view bone);
 // Holds a bone's local position over the animation until release_bone.

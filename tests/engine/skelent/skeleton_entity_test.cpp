@@ -250,3 +250,35 @@ TEST_F(SkelentTest, SlotsSkinsTintsAndBones) {
   EXPECT_TRUE(eng::slot_names(plain).empty());
   EXPECT_FALSE(eng::bone_position(plain, "tip"));
 }
+
+// Touch needs the box of what a skeleton entity draws: it follows the entity's place and scale at once,
+// without waiting for the next advance, and a skeleton without its art has no box.
+TEST_F(SkelentTest, BoundsAreThePosedBoxWhereTheEntityStands) {
+  make_engine();
+  auto& d = engine->world().create<Dancer>(32, 24);
+  d.image = dancer();
+  run(1);
+  auto box = eng::skeleton_bounds(d);
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->x, 22, 1e-3);
+  EXPECT_NEAR(box->y, 14, 1e-3);
+  EXPECT_NEAR(box->w, 20, 1e-3);
+  EXPECT_NEAR(box->h, 20, 1e-3);
+  d.x = 10;
+  d.image_xscale = 2;
+  d.image_yscale = 0.5;
+  box = eng::skeleton_bounds(d);
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->x, -10, 1e-3);
+  EXPECT_NEAR(box->w, 40, 1e-3);
+  EXPECT_NEAR(box->y, 19, 1e-3);
+  EXPECT_NEAR(box->h, 10, 1e-3);
+
+  write("data/dance/bare.json", skelent_test::kDancer);  // no atlas beside it: nothing is drawn
+  auto& bare = engine->world().create<Dancer>(32, 24);
+  bare.image = engine->skeletons().load("bare", "dance/bare.json");
+  run(1);
+  EXPECT_FALSE(eng::skeleton_bounds(bare));
+  auto& picture = engine->world().create<Dancer>(32, 24);
+  EXPECT_FALSE(eng::skeleton_bounds(picture));
+}

@@ -258,6 +258,8 @@ TEST(ArtTree, SidecarsMatchTheManifestAndFramesAreNotBlank) {
   int sprites = 0;
   for (const auto& [path, row] : rows) {
     if (path.rfind("sprites/", 0) != 0 || path.size() < 4 || path.substr(path.size() - 4) != ".png") continue;
+    // A built-in skeleton's atlas page: the JSON beside it is the skeleton, not a sidecar.
+    if (std::filesystem::exists(kData / (path.substr(0, path.size() - 4) + ".atlas"))) continue;
     SCOPED_TRACE(path);
     ++sprites;
     const json meta =
