@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "core/platform.h"
 #include "core/seams.h"
+#include "core/skeleton_play.h"
 #include "core/startup.h"
 #include "core/touch.h"
 #include "core/view.h"
@@ -20,8 +21,20 @@
 #include "engine/io/log.h"
 #include "engine/services/services.h"
 #include "phone/panel.h"
+#include "rate/rate.h"
 
 namespace {
+// The rate prompt's links: the app's page in the store of the build, and the support address.
+constexpr const char* kSupportEmail = "support@dindolo.app";
+std::string store_page(const std::string& platform, const std::string& build_config) {
+  if (platform == "android") {
+    if (build_config == "Amazon" || build_config == "Amazon_ads")
+      return "https://www.amazon.com/gp/mas/dl/android?p=app.dindolo.phone";
+    return "https://play.google.com/store/apps/details?id=app.dindolo.phone";
+  }
+  return "https://apps.apple.com/app/dindolo-toy-phone/id6450000000";
+}
+
 std::unique_ptr<eng::services::Services> desktop_services(eng::Engine& engine) {
   const auto& o = engine.options();
   eng::services::ServiceOptions so;
@@ -33,6 +46,10 @@ std::unique_ptr<eng::services::Services> desktop_services(eng::Engine& engine) {
   so.device.platform = o.platform;
   if (!o.build_config.empty()) so.device.build_config = o.build_config;
   so.desktop_popups = !o.headless;
+  // A headless run is a replay: it says which link it would open and leaves the desktop alone.
+  so.open_links = !o.headless;
+  so.device.store_url = store_page(o.platform, so.device.build_config);
+  so.device.support_email = kSupportEmail;
   so.deterministic = o.headless;
   return eng::services::make_desktop_services(so);
 }
@@ -112,11 +129,18 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
   };
   core.skeleton_exists = [&engine](const eng::Art& art) { return engine.skeletons().exists(art); };
   core.free_skeleton = [&engine](const eng::Art& art) { engine.skeletons().free(art); };
+  core.rate_check = [] { check_rate(); };
 
   engine.add_hook(eng::Phase::before_begin_step, [] {
     if (auto* poller = multy::current()) poller->poll();
   });
+  engine.add_hook(eng::Phase::after_end_step, [] { deliver_missing_animation_ends(); });
   engine.set_state_dumper([] { return global_json(global); });
+  // The game can end itself (closing after the skin notice): the run stops after this frame, with
+  // every output written.
+  engine.add_hook(eng::Phase::frame_end, [this, &engine] {
+    if (services_->device->end_requested()) engine.request_quit();
+  });
   // What scripts and tests may wait for ({"wait":"panels_at_rest"}).
   engine.add_condition("panels_at_rest", side_panels_at_rest);
   engine.add_condition("coloring_ready", coloring_ready);

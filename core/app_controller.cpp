@@ -33,7 +33,8 @@ void app_controller::on_create() {
 
 void app_controller::on_timer(int n) {
   if (n != 11) return;
-  if (auto path = engine().files().save_path("scr_fone.png")) engine().screenshot(path->string());
+  // Captured now, before the rate window can open over it.
+  if (auto path = engine().files().save_path("scr_fone.png")) engine().capture(path->string());
   bool rate = false;
   switch (game::platform()) {
     case game::Platform::android:

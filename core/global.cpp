@@ -59,6 +59,7 @@ nlohmann::json global_json(const Global& g) {
   for (auto& [id, flag] : g.all_popit) popit.push_back({id, flag});
   j["all_popit"] = popit;
   j["count_rateus"] = g.count_rateus;
+  j["promo_show"] = g.promo_show;
   j["is_unique_user"] = g.is_unique_user;
   j["session_counter"] = g.session_counter;
   j["is_possibly_send"] = g.is_possibly_send;

@@ -50,6 +50,7 @@ struct Global {
   double gruns = 0;
   bool fsq = false;
   bool show = true;
+  bool promo_show = false;  // a promotion is on screen: the rate window waits
   double counter_test_anr = 0;
   CurMusic cur_music;
   double random_mode = 0;

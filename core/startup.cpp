@@ -19,11 +19,13 @@
 #include "engine/gfx/font.h"
 #include "engine/io/json_in.h"
 #include "engine/io/log.h"
+#include "skins/skins.h"
 
 void skin_setup() {
   global.skin = "";
   global.ny_song = {};
   global.skin_get.reset();
+  apply_skin_at_start();
 }
 
 void coloringStartupSet() {

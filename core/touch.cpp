@@ -52,7 +52,7 @@ void multy::poll() {
   eng::EntityId best;
   int best_device = -1;
   game::world().each<mtObj>([&](mtObj& e) {
-    if (!e.mt_enable || !modal::receives(e)) return;
+    if (!e.mt_enable || e.resting() || !modal::receives(e)) return;
     if (e.mt_global) {
       for (int d = 0; d < eng::kTouchDevices && e.alive(); ++d) {
         if (!pressed[static_cast<size_t>(d)]) continue;

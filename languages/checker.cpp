@@ -119,7 +119,7 @@ void checker::on_press_anywhere() {
     if (answers[static_cast<size_t>(cell)] == c) {
       game::analytics_report("Panel", R"({"captcha":"seccess"})");
       send_session_event("parent_corner", "captcha", "solve_right");
-      if (auto* button = world().find<ch_lang>(opener)) button->raise(0);
+      if (auto* asker = world().find_entity(opener)) asker->raise(0);
     } else {
       game::analytics_report("Panel", R"({"captcha":"fail"})");
     }

@@ -27,7 +27,7 @@ class checker : public mtObj {
   int a = 0, b = 0, c = 0;
   std::vector<int> answers;
   double panel_x = 0, panel_y = 0, panel_w = 300, panel_h = 190;
-  eng::EntityId opener;  // the language button that opened it
+  eng::EntityId opener;  // who opened it (the language button, a rate button): user event 0 on the right answer
   eng::EntityId close_button;
 
   void on_create() override;

@@ -198,7 +198,8 @@ void btn::press_action() {
       break;
     case kModeQuartet:
       if (global.sound_manager) global.sound_manager->_stop({"qt_welcome"}, true);
-      if (auto* q = quartet_controller(); q && !q->any_growth_play()) q->key_pressed(*this);
+      // Every press reaches the band: a second layer, switching one off and the 0 key all need it.
+      if (auto* q = quartet_controller()) q->key_pressed(*this);
       break;
     default:
       break;

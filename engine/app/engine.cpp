@@ -242,15 +242,7 @@ void Engine::draw() {
   bool shot_due = !shots_.empty();
   for (const auto& shot : options_.screenshots) shot_due = shot_due || shot.frame == world_.frame();
   if (auto* b = batcher(); b && options_.headless) b->set_screen_discard(!shot_due && !render_every_frame_);
-  if (screen_) screen_->begin_frame();
-  for (const View& v : world_.views()) {
-    if (!v.visible) continue;
-    if (screen_) screen_->begin_view(v);
-    world_.run_draw();
-  }
-  if (screen_) screen_->begin_overlay();
-  world_.run_draw_overlay();
-  if (screen_) screen_->end_draw();
+  render_scene();
   run_hooks(Phase::after_draw);
 
   for (const auto& shot : options_.screenshots)
@@ -264,6 +256,33 @@ void Engine::draw() {
   }
   shots_.clear();
   if (screen_) screen_->present();
+}
+
+void Engine::render_scene() {
+  if (screen_) screen_->begin_frame();
+  for (const View& v : world_.views()) {
+    if (!v.visible) continue;
+    if (screen_) screen_->begin_view(v);
+    world_.run_draw();
+  }
+  if (screen_) screen_->begin_overlay();
+  world_.run_draw_overlay();
+  if (screen_) screen_->end_draw();
+}
+
+bool Engine::capture(const std::string& path) {
+  if (!screen_) {
+    log_line("capture \"" + path + "\": no display to read");
+    return false;
+  }
+  // The frame's own draw clears the screen again before anything is presented, so drawing into it
+  // here shows nothing and leaves the real frame untouched.
+  auto* b = batcher();
+  if (b) b->set_screen_discard(false);
+  render_scene();
+  const bool saved = screen_->save_screenshot(path);
+  if (!saved) log_line("capture \"" + path + "\": could not be saved");
+  return saved;
 }
 
 void Engine::run_frame() {

@@ -115,6 +115,9 @@ class Engine {
   void run_frame();
   // Saves a screenshot of the current frame once it is drawn.
   void screenshot(std::string path) { shots_.push_back(std::move(path)); }
+  // Renders the scene as it stands right now (every view, then the overlay) and saves it as a PNG,
+  // before anything later in this frame changes it; false (with a log line) without a display.
+  bool capture(const std::string& path);
   // Headless frames are rasterised only when a screenshot reads them; code that reads the screen's
   // pixels itself after drawing (a test's after_draw hook) asks for every frame.
   void render_every_frame(bool on) { render_every_frame_ = on; }
@@ -131,6 +134,7 @@ class Engine {
   void poll_platform();
   void deliver_async();
   void draw();
+  void render_scene();
 
   Options options_;
   World world_;

@@ -88,6 +88,11 @@ class Entity {
   void destroy();
 
   bool alive() const { return alive_; }
+  // Put to rest by World::rest_others (a modal window over the scene): no step, timer, animation,
+  // draw or touch until World::wake_all. Its timers keep their remaining frames.
+  bool resting() const { return resting_; }
+  // Alive and not resting: what per-frame callers (the touch poller, drawers) should look at.
+  bool active() const { return alive_ && !resting_; }
   EntityId id() const { return id_; }
   std::string_view kind() const { return kind_; }
   // The world this entity lives in; valid from on_create on.
@@ -142,6 +147,8 @@ class Entity {
   EntityId id_;
   std::string kind_;
   bool alive_ = true;
+  bool resting_ = false;
+  long rested_at_ = 0;
   bool created_ = false;
   std::array<long, kTimerCount> timer_fire_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int timers_running_ = 0;

@@ -122,7 +122,7 @@ void SkeletonStore::step(Entity& e) {
 
 void SkeletonStore::step_all() {
   engine_.world().for_all([this](Entity& e) {
-    if (e.image.kind == Art::Kind::skeleton) step(e);
+    if (e.image.kind == Art::Kind::skeleton && !e.resting()) step(e);
   });
 }
 

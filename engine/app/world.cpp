@@ -232,22 +232,55 @@ void World::run_async(const AsyncEvent& ev) {
 }
 void World::run_begin_step() {
   PhaseWalk phase(*this);
-  for_all([](Entity& e) { e.on_begin_step(); });
+  for_all([](Entity& e) {
+    if (!e.resting_) e.on_begin_step();
+  });
 }
 void World::run_step() {
   PhaseWalk phase(*this);
-  for_all([](Entity& e) { e.on_step(); });
+  for_all([](Entity& e) {
+    if (!e.resting_) e.on_step();
+  });
 }
 void World::run_end_step() {
   PhaseWalk phase(*this);
-  for_all([](Entity& e) { e.on_end_step(); });
+  for_all([](Entity& e) {
+    if (!e.resting_) e.on_end_step();
+  });
+}
+
+void World::rest_others(const Entity& keep) {
+  for (auto& p : entities_) {
+    Entity& e = *p;
+    if (!e.alive_ || e.resting_ || &e == &keep || e.persistent) continue;
+    e.resting_ = true;
+    e.rested_at_ = frame_;
+  }
+}
+
+void World::wake_all() {
+  for (auto& p : entities_) {
+    Entity& e = *p;
+    if (!e.resting_) continue;
+    e.resting_ = false;
+    // A timer keeps the frames it had left when its entity went to rest.
+    const long slept = frame_ - e.rested_at_;
+    for (long& fire : e.timer_fire_)
+      if (fire >= 0) fire += slept;
+  }
+}
+
+bool World::anything_resting() const {
+  for (const auto& p : entities_)
+    if (p->alive_ && p->resting_) return true;
+  return false;
 }
 
 void World::run_timers() {
   PhaseWalk phase(*this);
   for (size_t i = 0, n = entities_.size(); i < n; ++i) {
     Entity* e = entities_[i].get();
-    if (e->timers_running_ == 0) continue;
+    if (e->timers_running_ == 0 || e->resting_) continue;
     for (int t = 0; t < kTimerCount && e->alive_; ++t) {
       long& fire = e->timer_fire_[static_cast<size_t>(t)];
       if (fire < 0 || fire > frame_) continue;
@@ -262,7 +295,7 @@ void World::run_animation(const std::function<int(const Entity&)>& frame_count) 
   PhaseWalk phase(*this);
   for (size_t i = 0, n = entities_.size(); i < n; ++i) {
     Entity* e = entities_[i].get();
-    if (!e->alive_ || e->image_speed == 0 || e->image.kind != Art::Kind::image) continue;
+    if (!e->alive_ || e->resting_ || e->image_speed == 0 || e->image.kind != Art::Kind::image) continue;
     const int frames = frame_count ? frame_count(*e) : 0;
     e->image_index += e->image_speed;
     if (frames <= 0) continue;
@@ -278,7 +311,7 @@ std::vector<Entity*> World::draw_order() {
   std::vector<Entity*> order;
   order.reserve(entities_.size());
   for (auto& p : entities_)
-    if (p->alive_ && p->visible) order.push_back(p.get());
+    if (p->alive_ && !p->resting_ && p->visible) order.push_back(p.get());
   std::stable_sort(order.begin(), order.end(), [](const Entity* a, const Entity* b) { return a->depth > b->depth; });
   return order;
 }

@@ -47,6 +47,15 @@ class World {
     each<T>([this](T& e) { destroy(e); });
   }
 
+  // ---- Modal rest -------------------------------------------------------------------------------
+  // Every entity but `keep` and the persistent (application-wide) ones rests: it gets no step,
+  // timer, animation, draw or touch, and its timers stop counting. Entities created later are awake.
+  // Queries still find resting entities, and user events and async results still reach them.
+  void rest_others(const Entity& keep);
+  // Wakes every resting entity; their timers go on from where they stopped.
+  void wake_all();
+  bool anything_resting() const;
+
   // ---- Finding others: by kind (derived kinds included), in creation order ----------------------
   // Entities destroyed during the walk are skipped; entities created during it are not visited.
   template <class T, class Fn>

@@ -268,6 +268,18 @@ ImageId ImageStore::from_texture(std::shared_ptr<Texture> texture, const ImageLo
   return add(std::move(image));
 }
 
+bool ImageStore::take_over(ImageId target, ImageId source) {
+  Image* to = get_mut(target);
+  const Image* from = get(source);
+  if (!to || !from) return false;
+  if (to == from) return true;
+  Image copy = *from;
+  copy.name = to->name;
+  copy.builtin = to->builtin;
+  *to = std::move(copy);
+  return true;
+}
+
 ImageId ImageStore::merge_frames(std::span<const ImageId> images, std::string name) {
   int fw = 0, fh = 0, total = 0;
   for (ImageId id : images) {

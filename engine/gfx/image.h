@@ -92,6 +92,10 @@ class ImageStore {
   ImageId merge_frames(std::span<const ImageId> images, std::string name = {});
   // Frees an image; built-in images stay. Stale handles are harmless everywhere.
   void remove(ImageId id);
+  // `target` shows `source`'s pixels, frames, origin and box from now on, keeping its own id, name
+  // and built-in mark, so every holder of the id and every later lookup by name sees the new art.
+  // False when either is missing.
+  bool take_over(ImageId target, ImageId source);
   // Marks an image as part of the engine (fonts, shared art): remove() leaves it alone.
   void set_builtin(ImageId id);
 

@@ -34,7 +34,14 @@ std::unique_ptr<Services> make_desktop_services(const ServiceOptions& options) {
   s->notifications =
       std::make_unique<DesktopNotifications>(options.save_root, s->events, options.desktop_popups);
   s->recorder = std::make_unique<DesktopVoiceRecorder>(options.save_root);
-  s->device = std::make_unique<DesktopDevice>(options.device);
+  DesktopDevice::UrlOpener opener;
+  if (!options.open_links) {
+    opener = [](const std::string& url) {
+      log_line("open link: " + url);
+      return true;
+    };
+  }
+  s->device = std::make_unique<DesktopDevice>(options.device, std::move(opener));
   s->text = std::make_unique<PangoTextRenderer>();
   return s;
 }

@@ -31,6 +31,7 @@ struct ServiceOptions {
   AnalyticsEndpoint analytics;
   HttpTimeouts timeouts;
   bool desktop_popups = true;  // delivered reminders also shown through notify-send
+  bool open_links = true;      // false: links are logged as "open link: <url>", never opened
   // Headless runs: downloads move on by a fixed amount a frame and every worker's result (unpacking,
   // the reachability probe) is awaited, so each result reaches the game on a frame that follows from
   // the run's inputs alone.

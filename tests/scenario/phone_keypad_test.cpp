@@ -90,15 +90,16 @@ TEST_F(PhoneKeypad, NotesOverlapAssortedSoundsDoNot) {
   }
 }
 
-TEST_F(PhoneKeypad, FreshInstallationStartsInTheBandModeWithASilentKeypad) {
+TEST_F(PhoneKeypad, FreshInstallationStartsInTheBandMode) {
   reset_save();
   GameInput in;
-  in.script = keys(10, {1, 2, 3});
-  in.frames = 60;
+  in.script = keys(100, {1, 2, 3});  // once the band's curtain has opened
+  in.frames = 140;
   auto out = run(in);
   EXPECT_EQ(out.state["global"]["snd_mode"], 6);
   EXPECT_NE(out.read_save("fix_mod_quartet.ini").find(R"(mode_shapes="6")"), std::string::npos);
-  for (auto& name : out.played()) EXPECT_EQ(name, "snd_click") << "a key sounded in the band mode";
+  EXPECT_EQ(out.plays_of("game_sounds/quartet_vfx/qt_welcome.ogg"), std::vector<long>{0});
+  EXPECT_EQ(out.plays_of("quartet_1_0"), std::vector<long>{110}) << "the first key starts the band";
   EXPECT_EQ(out.telephone().size(), 3u);  // the key reports still go out
 }
 

@@ -29,7 +29,7 @@ TEST_F(PhoneWidgets, BatteryTapPlaysItsTwoSoundsAndReports) {
     bool reported, sounds;
   } cases[] = {
       {"notes", 0, {}, true, true},
-      {"quartet", 6, {}, true, false},
+      {"quartet", 6, {}, false, false},  // the band's stage hides the battery and makes it deaf
       {"song", 1, {tap(10, kSongX, kSongY)}, false, false},
       {"call", 1, {key(5, 7), key(12, 7), key(19, 7), tap(26, kCallX, kRowY)}, false, false},
   };

@@ -1,5 +1,7 @@
 #include "tools/art/recipe.h"
 
+#include "tools/art/colour.h"
+
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -533,6 +535,79 @@ json SkeletonJob::canonical() const {
           {"animations", anims}};
 }
 
+namespace {
+
+// Colour texts name a palette colour, optionally followed by "+20", "-20" or "@0.5"; a recolour map
+// swaps the name and keeps the rest.
+const std::set<std::string> kColourKeys{"fill", "colour", "outline_colour", "top", "bottom", "inner", "outer"};
+
+void recolour(json& value, const std::map<std::string, std::string>& swap) {
+  if (value.is_array()) {
+    for (auto& v : value) recolour(v, swap);
+    return;
+  }
+  if (!value.is_object()) return;
+  for (auto& [key, v] : value.items()) {
+    if (v.is_string() && kColourKeys.count(key)) {
+      const std::string text = v.get<std::string>();
+      const size_t cut = text.find_first_of("+-@");
+      auto it = swap.find(text.substr(0, cut));
+      if (it != swap.end()) v = it->second + (cut == std::string::npos ? "" : text.substr(cut));
+    } else {
+      recolour(v, swap);
+    }
+  }
+}
+
+// {"of": image name, "name", "out", "recolour": {"coral": "sky"}, "under": [layers], "over": [layers]}:
+// the image's frames with its colours swapped, extra layers below and above every frame, and the
+// same size, frames and origin.
+ImageJob make_variant(const json& raw, const std::vector<ImageJob>& images, const std::string& file) {
+  if (!raw.is_object()) throw RecipeError(file + ": every variant must be an object");
+  std::string where = file + ": variant";
+  const std::string of = string_field(raw, "of", where);
+  const std::string name = string_field(raw, "name", where);
+  where = file + ": variant " + name;
+  for (const auto& [key, v] : raw.items()) {
+    if (key != "of" && key != "name" && key != "out" && key != "recolour" && key != "under" && key != "over" &&
+        key != "note")
+      throw RecipeError(where + ": unknown key \"" + key + "\"");
+  }
+  auto base = std::find_if(images.begin(), images.end(), [&](const ImageJob& j) { return j.name == of; });
+  if (base == images.end()) throw RecipeError(where + ": no image \"" + of + "\" to copy");
+  ImageJob job = *base;
+  job.recipe = file;
+  job.name = name;
+  job.out = string_field(raw, "out", where);
+  if (!safe_relative_path(job.out) || job.out.size() < 4 || job.out.substr(job.out.size() - 4) != ".png")
+    throw RecipeError(where + ": \"out\" must be a plain relative .png path");
+  std::map<std::string, std::string> swap;
+  if (raw.contains("recolour")) {
+    if (!raw["recolour"].is_object()) throw RecipeError(where + ": \"recolour\" must be an object");
+    for (const auto& [from, to] : raw["recolour"].items()) {
+      if (!to.is_string() || !parse_colour(to.get<std::string>()) || !parse_colour(from))
+        throw RecipeError(where + ": recolour " + from + " is not a colour pair");
+      swap[from] = to.get<std::string>();
+    }
+  }
+  for (const char* key : {"under", "over"}) {
+    if (raw.contains(key) && !raw[key].is_array()) throw RecipeError(where + ": \"" + key + "\" must be a list of layers");
+  }
+  for (size_t f = 0; f < job.frame_layers.size(); ++f) {
+    json layers = job.frame_layers[f];
+    recolour(layers, swap);
+    json framed = json::array();
+    const std::map<std::string, json> vars{{"f", json(f)}};
+    for (const auto& l : raw.value("under", json::array())) framed.push_back(substitute(l, vars));
+    for (auto& l : layers) framed.push_back(std::move(l));
+    for (const auto& l : raw.value("over", json::array())) framed.push_back(substitute(l, vars));
+    job.frame_layers[f] = std::move(framed);
+  }
+  return job;
+}
+
+}  // namespace
+
 RecipeSet load_recipes(const fs::path& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) throw RecipeError(dir.string() + ": recipe folder not found");
@@ -587,6 +662,16 @@ RecipeSet load_recipes(const fs::path& dir) {
     for (const auto& raw : doc.value("sheets", json::array())) {
       if (!raw.is_object()) throw RecipeError(file + ": every sheet must be an object");
       set.sheets.push_back(make_sheet(raw, file));
+    }
+  }
+  // Variants come last: they copy an image made above, whichever file it came from.
+  for (const auto& [file, doc] : docs) {
+    if (!doc.contains("variants")) continue;
+    if (!doc["variants"].is_array()) throw RecipeError(file + ": \"variants\" must be an array");
+    for (const auto& raw : doc["variants"]) {
+      ImageJob job = make_variant(raw, set.images, file);
+      if (!outs.insert(job.out).second) throw RecipeError(file + ": image " + job.name + ": \"" + job.out + "\" is written twice");
+      set.images.push_back(std::move(job));
     }
   }
   return set;

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tools/sound/band.h"
 #include "tools/sound/dsp.h"
 #include "tools/sound/encode.h"
 #include "tools/sound/languages.h"
@@ -316,6 +317,78 @@ std::string fmt(double v) {
   return buf;
 }
 
+// The band's songs (data/sound/bands/*.json): ten built-in tracks each, levelled together, cached per
+// recipe. Every song loops at the same length, which the shared silent track quartet_0 has too.
+void make_bands(const Options& opt, std::vector<std::string>& rows) {
+  const fs::path dir = opt.source / "data" / "sound" / "bands";
+  if (!fs::is_directory(dir)) return;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  struct Made {
+    std::vector<std::pair<std::string, std::string>> oggs;  // name, bytes
+    std::string error;
+  };
+  std::vector<Made> made(files.size());
+  std::vector<std::thread> threads;
+  double length = -1;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string text = read_text(files[i]);
+    nlohmann::json recipe;
+    try {
+      recipe = nlohmann::json::parse(text);
+      const double secs = band_seconds(recipe);
+      if (length >= 0 && std::abs(secs - length) > 1e-9)
+        throw std::runtime_error("every song must loop at the same length, for the shared silent track");
+      length = secs;
+    } catch (const std::exception& e) {
+      throw std::runtime_error(files[i].filename().string() + ": " + e.what());
+    }
+    const std::string key =
+        hex(fnv1a(std::string(kGeneratorVersion) + "|" + kBandArrangerVersion + "|" + text));
+    threads.emplace_back([&opt, &made, i, key, recipe, name = files[i].filename().string()] {
+      try {
+        std::vector<std::pair<std::string, std::string>> out;
+        const fs::path list = opt.cache / (key + ".band");
+        if (fs::exists(list)) {
+          std::istringstream names(read_text(list));
+          for (std::string n; std::getline(names, n);)
+            out.emplace_back(n, read_text(opt.cache / (key + "." + n + ".ogg")));
+        } else {
+          std::string names;
+          for (auto& stem : render_band(recipe, kMusicLufs, kCeilingDb)) {
+            out.emplace_back(stem.name, encode_ogg(stem.pcm, static_cast<uint32_t>(fnv1a(stem.name))));
+            write_if_changed(opt.cache / (key + "." + stem.name + ".ogg"), out.back().second);
+            names += stem.name + "\n";
+          }
+          write_if_changed(list, names);
+        }
+        made[i].oggs = std::move(out);
+      } catch (const std::exception& e) {
+        made[i].error = name + ": " + e.what();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  auto write = [&](const std::string& name, const std::string& ogg) {
+    write_if_changed(opt.data / "sounds" / (name + ".ogg"), ogg);
+    Loudness l = measure(decode_ogg(ogg));
+    rows.push_back("sounds/" + name + ".ogg\t" + fmt(l.lufs) + "\t" + fmt(l.peak_db) + "\t0.00\t" +
+                   fmt(kMusicLufs) + "\t" + fmt(l.length_s));
+  };
+  for (const auto& m : made) {
+    if (!m.error.empty()) throw std::runtime_error(m.error);
+    for (const auto& [name, ogg] : m.oggs) write(name, ogg);
+  }
+  if (length > 0) {
+    Rendered silence;
+    silence.channels = 2;
+    silence.samples.assign(static_cast<size_t>(std::llround(length * silence.rate)) * 2, 0.0f);
+    write("quartet_0", encode_ogg(silence, 0x51a7));
+  }
+}
+
 int run(const Options& opt) {
   auto t0 = std::chrono::steady_clock::now();
   std::vector<Job> jobs = plan(opt);
@@ -371,6 +444,14 @@ int run(const Options& opt) {
   int failures = 0;
   std::map<std::string, std::map<std::string, std::string>> packs;
   std::vector<std::string> rows;
+  if (opt.only.empty() || opt.only.rfind("quartet", 0) == 0) {
+    try {
+      make_bands(opt, rows);
+    } catch (const std::exception& e) {
+      std::cerr << "dindolo_sound: band: " << e.what() << "\n";
+      ++failures;
+    }
+  }
   for (const auto& j : jobs) {
     if (!j.error.empty()) {
       std::cerr << "dindolo_sound: " << j.name << ": " << j.error << "\n";

@@ -371,3 +371,40 @@ TEST_F(WorldTest, ADestroyOutsideEveryWalkWaitsForTheNextPhase) {
   world().collect();
   EXPECT_EQ(g_freed, 1);
 }
+
+// A modal window rests everything else: no step, timer or draw, and timers keep the frames they had left.
+struct Ticker : Tracer {
+  int steps = 0;
+  void on_step() override { ++steps; }
+};
+DINDOLO_KIND(Ticker, "ticker");
+
+TEST_F(WorldTest, RestingEntitiesSkipTheFrameAndTheirTimersResumeWhereTheyStopped) {
+  engine.start("main");
+  auto& modal = world().create<Ticker>(0, 0);
+  auto& sleeper = world().create<Ticker>(0, 0);
+  auto* keeper = world().first<Keeper>();
+  sleeper.set_timer(2, 10);
+  frames(4);  // six frames left on the timer
+  world().rest_others(modal);
+  EXPECT_TRUE(sleeper.resting());
+  EXPECT_FALSE(modal.resting());
+  EXPECT_FALSE(keeper->resting()) << "application-wide entities stay awake";
+  auto& later = world().create<Ticker>(0, 0);
+  EXPECT_FALSE(later.resting()) << "made after the rest: the modal's own buttons";
+  g_trail.clear();
+  const auto order = world().draw_order();
+  EXPECT_EQ(std::count(order.begin(), order.end(), &sleeper), 0);
+  const int slept_steps = sleeper.steps;
+  frames(20);
+  EXPECT_EQ(sleeper.steps, slept_steps);
+  EXPECT_EQ(modal.steps, slept_steps + 20);
+  EXPECT_TRUE(g_trail.empty()) << g_trail.front();
+
+  world().wake_all();
+  const long woke = engine.frame();
+  frames(8);
+  ASSERT_EQ(g_trail.size(), 1u);
+  EXPECT_EQ(g_trail[0], "ticker:timer2@" + std::to_string(woke + 6));
+  EXPECT_FALSE(world().anything_resting());
+}

@@ -246,5 +246,32 @@ TEST_F(ImageTest, StraightPixelsArePremultipliedOnlyOnce) {
   EXPECT_TRUE(PixelNear(back, 0, 0, 200, 100, 50, 128, 2));
 }
 
+TEST_F(ImageTest, AnImageTakesOverAnothersPixelsUnderItsOwnIdAndName) {
+  Pixels red{4, 2, std::vector<uint8_t>(4 * 2 * 4, 0)};
+  for (size_t i = 0; i < red.rgba.size(); i += 4) red.rgba[i] = red.rgba[i + 3] = 255;
+  Pixels blue{6, 3, std::vector<uint8_t>(6 * 3 * 4, 0)};
+  for (size_t i = 0; i < blue.rgba.size(); i += 4) blue.rgba[i + 2] = blue.rgba[i + 3] = 255;
+  ImageLoad three_frames;
+  three_frames.frames = 3;
+  three_frames.xorigin = 1;
+  const ImageId target = images->from_pixels(red, {}, "spr_target");
+  const ImageId skin = images->from_pixels(blue, three_frames, "hw_spr_target");
+  images->set_builtin(target);
+
+  ASSERT_TRUE(images->take_over(target, skin));
+  EXPECT_EQ(images->name(target), "spr_target");
+  EXPECT_TRUE(images->get(target)->builtin);
+  EXPECT_EQ(images->frame_count(target), 3);
+  EXPECT_EQ(images->frame_width(target), 2);
+  EXPECT_EQ(images->get(target)->xorigin, 1);
+  // The skin's source may go; the target keeps showing its pixels.
+  images->remove(skin);
+  const Pixels shown = images->read_frame(target, 0);
+  ASSERT_EQ(shown.width, 2);
+  EXPECT_EQ(shown.at(0, 0)[2], 255);
+  EXPECT_EQ(shown.at(0, 0)[0], 0);
+  EXPECT_FALSE(images->take_over(target, ImageId::none()));
+}
+
 }  // namespace
 }  // namespace eng::gfx
