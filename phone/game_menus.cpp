@@ -26,7 +26,6 @@
 DINDOLO_KIND(frame_btn, "frame_btn");
 DINDOLO_KIND(game_btn, "game_btn");
 DINDOLO_KIND(neon_frame_btn, "neon_frame_btn");
-DINDOLO_KIND(close_game, "close_game");
 
 namespace {
 constexpr int kTimeOut = 12 * 60;
@@ -327,29 +326,3 @@ void neon_frame_btn::on_draw() {
   draw_self();
 }
 
-// ---- close_game --------------------------------------------------------------------------------------
-
-void close_game::on_create() {
-  mt_global = true;
-}
-
-void close_game::dismiss() {
-  // The warning put every other entity to rest.
-  world().each<mtObj>([](mtObj& e) { e.mt_enable = true; });
-  for (auto* warning : world().by_kind("warning")) warning->destroy();
-  destroy();
-}
-
-void close_game::on_press_anywhere() {
-  if (!alive() || mt_hit(mt_mouse_x, mt_mouse_y)) return;
-  dismiss();
-}
-
-void close_game::on_tap_pressed() {
-  if (!alive()) return;
-  dismiss();
-  if (game::files::exists("skin.on")) game::files::remove("skin.on");
-  game::files::remove("skin.zip");
-  if (auto* s = game::services()) s->device->request_end();
-  game::engine().request_quit();
-}

@@ -66,18 +66,6 @@ class neon_frame_btn : public mtObj {
   void on_draw() override;
 };
 
-// The close button of the skin warning: a press elsewhere dismisses the warning; a press on it also
-// forgets the skin and ends the application.
-class close_game : public mtObj {
- public:
-  void on_create() override;
-  void on_tap_pressed() override;
-  void on_press_anywhere() override;
-
- private:
-  void dismiss();
-};
-
 // A menu is open or choosing: the games and dance buttons, the side panels and the idle call wait.
 bool game_menu_open();
 // Whether both drawing games have been opened once; read at every phone scene start, not per frame.
