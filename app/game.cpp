@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "calls/reminders.h"
 #include "core/game.h"
 #include "core/global.h"
 #include "core/platform.h"
@@ -20,6 +21,7 @@
 #include "engine/gfx/font.h"
 #include "engine/io/log.h"
 #include "engine/services/services.h"
+#include "languages/controller_language.h"
 #include "phone/panel.h"
 #include "rate/rate.h"
 
@@ -120,6 +122,9 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
 
   game::attach(&engine, audio_.get(), services_.get());
   install_startup(engine.world());
+  // The rooms that answer the core's questions (core/seams.h).
+  install_reminders();
+  install_language_seams();
   install_dances(engine.world());
 
   // The art registry keeps skeletons beside pictures; the engine's store owns their data and poses.

@@ -5,6 +5,8 @@
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
 #include "engine/app/runner.h"
+#include "engine/gfx/display.h"
+#include "engine/gfx/png.h"
 #include "engine/io/log.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +25,11 @@ int main(int argc, char** argv) {
   if (!screen) {
     std::fprintf(stderr, "dindolo: cannot open the display: %s\n", error.c_str());
     return 1;
+  }
+  if (auto* display = screen->display()) {
+    const std::string data = parsed.options->data_dir.empty() ? DINDOLO_DATA_DIR : parsed.options->data_dir;
+    eng::gfx::Pixels icon;
+    if (eng::gfx::load_png(data + "/sprites/spr_app_icon.png", &icon, &error)) display->set_icon(icon);
   }
   eng::Engine engine(*parsed.options);
   engine.attach_screen(std::move(screen));

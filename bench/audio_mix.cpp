@@ -1,6 +1,9 @@
 // Mixing cost of the game's mixer, as a fraction of real time, and side by side with SDL2_mixer.
 //   bench_audio_mix                         all of it
-//   BM_MixHeadless/N      N looping voices of decoded Ogg sounds mixed on this thread
+//   BM_MixHeadless/N/G    N looping voices of decoded Ogg sounds mixed on this thread, with the master
+//                         guard off (G = 0) or on (G = 1): the difference is the guard's cost in place
+//   BM_MasterGuard/L      the guard alone on one 800-frame block (one game frame): L = 0 a calm mix
+//                         that never nears the ceiling, L = 1 a dense mix that the limiter works on
 //   BM_QuartetStreamed    the band's ten streamed tracks in one group, decoding included
 //   BM_DeviceVersusSdlMixer/32   both mixers in SDL's disk driver at full speed (no pacing, output
 //                                to /dev/null), same 32 Ogg sounds; reports both and their ratio
@@ -19,6 +22,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/format.h"
+#include "engine/audio/master_guard.h"
 
 #ifdef DINDOLO_HAVE_SDL2_MIXER
 #include <SDL_mixer.h>
@@ -64,6 +68,7 @@ void time_game_frames(benchmark::State& state, eng::audio::Audio& audio) {
 void BM_MixHeadless(benchmark::State& state) {
   eng::audio::Config cfg;
   cfg.max_voices = 64;
+  cfg.master_guard = state.range(1) != 0;
   eng::audio::Audio audio(cfg);
   std::vector<eng::audio::Sound> sounds;
   for (auto& f : note_files()) sounds.push_back(audio.load_bytes(f, "note"));
@@ -71,7 +76,33 @@ void BM_MixHeadless(benchmark::State& state) {
     audio.play(sounds[static_cast<size_t>(v) % sounds.size()], 0, true);
   time_game_frames(state, audio);
 }
-BENCHMARK(BM_MixHeadless)->Arg(32)->Arg(64);
+BENCHMARK(BM_MixHeadless)->Args({32, 0})->Args({32, 1})->Args({64, 0})->Args({64, 1});
+
+void BM_MasterGuard(benchmark::State& state) {
+  constexpr int kBlock = eng::audio::Audio::kFramesPerGameFrame;
+  // A second of overlapping decaying tones, loud enough to need the limiter when L = 1.
+  float level = state.range(0) ? 0.6f : 0.05f;
+  std::vector<float> mix(static_cast<size_t>(2 * kRate));
+  for (int k = 0; k < 12; ++k) {
+    double hz = 262.0 * std::pow(2.0, k / 7.0);
+    for (int i = k * kRate / 12; i < kRate; ++i) {
+      float env = std::exp(-2.0f * static_cast<float>(i - k * kRate / 12) / kRate);
+      float v = level * env * static_cast<float>(std::sin(2 * M_PI * hz * i / kRate));
+      mix[static_cast<size_t>(2 * i)] += v;
+      mix[static_cast<size_t>(2 * i + 1)] += 0.9f * v;
+    }
+  }
+  eng::audio::MasterGuard guard;
+  std::vector<float> block(2 * kBlock);
+  size_t at = 0;
+  for (auto _ : state) {
+    std::copy(mix.begin() + static_cast<long>(at), mix.begin() + static_cast<long>(at + 2 * kBlock), block.begin());
+    guard.process(block.data(), kBlock);
+    benchmark::DoNotOptimize(block.data());
+    at = (at + 2 * kBlock) % (mix.size() - 2 * kBlock);
+  }
+}
+BENCHMARK(BM_MasterGuard)->Arg(0)->Arg(1);
 
 void BM_QuartetStreamed(benchmark::State& state) {
   namespace fs = std::filesystem;

@@ -17,6 +17,7 @@
 #include "engine/gfx/batcher.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
+#include "phone/panel.h"
 
 namespace {
 struct Phone {
@@ -30,6 +31,7 @@ struct Phone {
     std::filesystem::remove_all(save);
     std::filesystem::create_directories(save);
     std::ofstream(save / "fix_mod_quartet.ini") << "[main]\nmode_shapes=\"" << mode << "\"\n";
+    std::ofstream(save / "lang_new.ini") << "[main]\nlang=\"en\"\n";
     eng::Options o;
     o.headless = true;
     o.seed = 1;
@@ -45,8 +47,8 @@ struct Phone {
       if (at_frame_start) std::exchange(at_frame_start, nullptr)();
     });
     engine->start("main");
-    global.current_mod = "en";
-    for (int i = 0; i < 30; ++i) engine->run_frame();
+    // The left panel peeks out over the first column at the start of a run: measure once both rest.
+    for (int i = 0; i < 3600 && !(i > 0 && side_panels_at_rest()); ++i) engine->run_frame();
   }
   ~Phone() {
     game.reset();
@@ -113,6 +115,10 @@ void BM_KeyToSound(benchmark::State& state) {
     phone.at_frame_start = [&] { phone.engine->input().touch_up(0, std::nullopt); };
     for (int i = 0; i < 3 && heard < 0; ++i) phone.engine->run_frame();
     for (int i = 0; i < 90; ++i) phone.engine->run_frame();  // let the sound end
+    if (heard < 0) {
+      state.SkipWithError("the key press started no sound");
+      break;
+    }
     frames += static_cast<double>(heard - press);
     ++n;
   }

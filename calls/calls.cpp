@@ -73,6 +73,38 @@ void photo_call::on_tap_pressed() {
   if (auto* p = world().first<pick>()) p->answer();
 }
 
+void photo_call::on_draw() {
+  // The call feels alive: the portrait hops while the phone rings and nods along while the animal
+  // speaks. Only the drawing moves; the portrait's place, and so its tap area, stays where it is.
+  constexpr double kPi = std::numbers::pi;
+  const double t = static_cast<double>(world().frame()) / eng::kFps;
+  auto playing = [](const std::string& name) {
+    auto s = builtin_sound(name);
+    return s && game::audio().is_playing(s);
+  };
+  const bool talking = playing("snd_l" + num_text(caller()));
+  const bool ringing = !talking && (world().scene_name() == "incoming" || playing("snd_calling"));
+  const double y0 = y, sx = image_xscale, sy = image_yscale, a0 = image_angle;
+  if (talking) {
+    // Four syllables a second: a small nod and a breath of size.
+    const double beat = std::fabs(std::sin(2 * kPi * 2 * t));
+    image_angle = a0 + 3 * std::sin(2 * kPi * 2 * t);
+    image_xscale = sx * (1 + 0.025 * beat);
+    image_yscale = sy * (1 + 0.035 * beat);
+  } else if (ringing) {
+    // A hop every 0.8 s, squashing a little as it lands.
+    const double hop = std::fabs(std::sin(kPi * t / 0.8));
+    y = y0 - ko(14) * hop;
+    image_xscale = sx * (1 + 0.03 * (1 - hop));
+    image_yscale = sy * (1 - 0.03 * (1 - hop));
+  }
+  draw_self();
+  y = y0;
+  image_xscale = sx;
+  image_yscale = sy;
+  image_angle = a0;
+}
+
 void pick::on_create() {
   image = builtin_sprite("spr_pick");
   image_speed = 0;

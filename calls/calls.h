@@ -12,6 +12,7 @@ class photo_call : public mtObj {
   void on_create() override;
   void on_scene_start() override;
   void on_tap_pressed() override;
+  void on_draw() override;
 };
 
 // The handset between its answer mark (left) and its decline mark (right).

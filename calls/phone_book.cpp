@@ -112,6 +112,7 @@ void list_item_new::on_draw() {
   draw_art(builtin_sprite("spr_small_face"), numb, x - 5, y - kvo(2), {0.71, 0.71});
   double bottom = y + art_height(image) / 2;
   double nx = x + art_width(image) / 3.3 - (number_text(numb) == "111" ? 9 : 0);
+  // Half the orange font's brightness, a deep brown, reads on every card colour and face beneath.
   draw_text(digit_font(), number_text(numb), nx, bottom - kvo(19), eng::gfx::HAlign::Right,
-            eng::gfx::VAlign::Middle, 0.25, eng::gfx::kWhite);
+            eng::gfx::VAlign::Middle, 0.25, eng::gfx::Color{128, 128, 128});
 }

@@ -10,12 +10,12 @@
 namespace {
 const char* kHourFile = "flounch.hour";
 
-// The main scene's creation steps schedule through this seam.
-const bool installed = [] {
-  seams().schedule_reminders = [] { schedule_reminders(local_now()); };
-  return true;
-}();
 }  // namespace
+
+void install_reminders() {
+  // The main scene's creation steps schedule through this seam.
+  seams().schedule_reminders = [] { schedule_reminders(local_now()); };
+}
 
 std::string loc_tit() {
   return "Dindolo";
@@ -33,7 +33,6 @@ std::string loc_cal() {
 }
 
 void schedule_reminders(const eng::services::LocalTime& now) {
-  (void)installed;
   bool stored = game::files::exists(kHourFile);
   double hour = stored ? f_real(f_read_file(kHourFile)) : now.hour;
   if (hour < 11 || hour > 20) hour = game::irandom(11, 20);

@@ -12,5 +12,7 @@ std::string loc_tit();
 std::string loc_anim(double id);
 std::string loc_cal();
 
+// Lets the phone screen's creation schedule the reminders (core/seams.h); the start-up wiring calls it.
+void install_reminders();
 // Schedules the six reminders from `now`. Throws when the scheduler fails; the caller logs it.
 void schedule_reminders(const eng::services::LocalTime& now);

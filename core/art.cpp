@@ -17,6 +17,7 @@
 #include "engine/gfx/batcher.h"
 #include "engine/gfx/image.h"
 #include "engine/io/log.h"
+#include "engine/io/records.h"
 
 DINDOLO_KIND(clean_resource_entity, "clean_resource");
 
@@ -56,7 +57,10 @@ eng::Art load_picture(eng::gfx::ImageStore& store, const std::string& name, cons
     if (!where) break;
     if (may_wait) std::this_thread::sleep_for(kRetryWait);
   }
-  if (!game::files::exists(path)) eng::log_line("Error loading sprite: " + path);
+  if (!game::files::exists(path)) {
+    eng::log_line("Error loading sprite: " + path);
+    eng::records::asset_miss("image", path);  // a file that failed to decode is recorded by the store
+  }
   return eng::Art::image(store.fallback());
 }
 }  // namespace
@@ -150,6 +154,7 @@ eng::Art asset_add_includes(const std::string& file, std::optional<double> xorig
     std::string path = std::string("asets/") + folder + "/" + file;
     if (game::files::exists(path)) return load_sprite(file, path, false, 1, xorigin, yorigin);
   }
+  eng::records::asset_miss("image", file);
   return builtin_sprite("spr_close_");
 }
 

@@ -6,8 +6,9 @@
 #include "audio/playback.h"
 #include "core/art.h"
 #include "core/game.h"
-#include "core/seams.h"
 #include "engine/app/world.h"
+#include "phone/helper.h"
+#include "phone/panel_link.h"
 
 void push_button::on_create() {
   down = 0;
@@ -19,8 +20,8 @@ void push_button::on_create() {
 }
 
 void push_button::on_tap_pressed() {
-  if (seams().remove_panel_hint) seams().remove_panel_hint();
-  if (seams().right_panel_dragged && seams().right_panel_dragged()) return;
+  remove_help(world());
+  if (right_panel_dragged()) return;
   down = 1;
   snd("snd_click");
   if (!keeps_scale && image_xscale_ >= 0.7) {
@@ -51,7 +52,7 @@ void push_button::on_step() {
 }
 
 void push_button::on_tap_released() {
-  if (seams().remove_panel_hint) seams().remove_panel_hint();
+  remove_help(world());
   if (!down) return;
   down = 0;
   set_timer(0, 3);

@@ -1,16 +1,13 @@
 #pragma once
-// Places where the application core asks rooms that come later (the side panels, the quartet). Each
-// room sets what it owns; an unset seam means the room is not there.
+// Places where the application core asks rooms that come later (the menus, the quartet, the rate
+// check). Each room sets what it owns at start-up (app/game.cpp calls the rooms' installers); an unset
+// seam means the room is not there. A seam goes once its room has landed: the core then calls it.
 #include <functional>
 #include <string>
 
 #include "engine/app/entity.h"
 
 struct CoreSeams {
-  // The right side panel is being dragged: push buttons ignore presses meanwhile.
-  std::function<bool()> right_panel_dragged;
-  // Removes the side panel's hint if one is shown.
-  std::function<void()> remove_panel_hint;
   // A press landed in scene main: the quartet resets its help timer and removes its help hand.
   std::function<void()> main_press;
   // A game menu frame is open (the rate check waits for it to close on the desktop build).

@@ -1,5 +1,6 @@
 #include "core/view.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "core/view_math.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
+#include "engine/gfx/batcher.h"
 #include "engine/io/log.h"
 
 DINDOLO_KIND(bg, "bg");
@@ -128,6 +130,21 @@ void mantain(eng::Entity& e, const std::string& side) {
   }
 }
 
+bool within_design_columns(double x) {
+  return x >= 0 && x <= game::world().scene_width();
+}
+
+void draw_within_design_columns(eng::Entity& e) {
+  auto* batcher = game::has_engine() ? game::engine().batcher() : nullptr;
+  if (!batcher) return;
+  auto& w = game::world();
+  const auto& cam = w.view(0).camera;
+  batcher->set_clip(
+      {0, static_cast<float>(cam.y), static_cast<float>(w.scene_width()), static_cast<float>(cam.h)});
+  e.draw_self();
+  batcher->clear_clip();
+}
+
 void bg::on_create() {
   x = world().scene_width() / 2;
   y = world().scene_height() / 2;
@@ -151,7 +168,30 @@ void bg::on_user_event(int n) {
 void bg::on_draw() {
   double cy = world().scene_height() / 2;
   y = std::lround(image_index) == 2 ? cy - 70 : cy;
-  draw_self();
+  // The art reaches past the design area; a view that shows still more (a very tall phone, a landscape
+  // tablet, a desktop window) gets it scaled up to the view's height and repeated, mirrored, to its
+  // width, so no part of the window is ever left bare.
+  const ArtSize size = art_size(*this);
+  const auto& cam = world().view(0).camera;
+  if (size.w <= 0 || size.h <= 0 || cam.w <= 0 || cam.h <= 0) {
+    draw_self();
+    return;
+  }
+  const double cx = x, half_h = std::max(y - cam.y, cam.y + cam.h - y);
+  const double s = std::max(1.0, 2 * half_h / size.h);
+  const double tile = size.w * s;
+  const double sx = image_xscale, sy = image_yscale;
+  image_yscale = s;
+  // Tiles to the left and right of the middle one, as many as the view needs.
+  const int reach = static_cast<int>(std::ceil(std::max(cx - cam.x, cam.x + cam.w - cx) / tile - 0.5));
+  for (int k = -reach; k <= reach; ++k) {
+    x = cx + k * tile;
+    image_xscale = (k % 2 == 0 ? 1 : -1) * s;
+    draw_self();
+  }
+  x = cx;
+  image_xscale = sx;
+  image_yscale = sy;
 }
 
 namespace {

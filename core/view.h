@@ -24,6 +24,11 @@ double kvo(double v);
 // Keeps an entity at its start offset from one edge of the visible area: "top", "bottom", "left", "right".
 void mantain(eng::Entity& e, const std::string& side);
 
+// The phone's drawers slide out of the phone itself, not out of the window's edge: on a window wider
+// than the design area they, and the buttons they carry, show only over the design area's columns.
+void draw_within_design_columns(eng::Entity& e);
+bool within_design_columns(double x);
+
 // The background of every scene.
 class bg : public eng::Entity {
  public:

@@ -70,10 +70,11 @@ void btn_language::on_draw() {
   const bool online = controller ? controller->is_network_connected : false;
   if (!online && !ready_to_use) {
     lang::draw_grey(picture, frame, static_cast<float>(x), static_cast<float>(y), style);
-    // Over the flag, so the language's own name stays readable.
-    const double flag_x = x - 50 * image_xscale;
-    b->draw_image(lang::sprite("spr_no_wifi"), 0, static_cast<float>(flag_x), static_cast<float>(y),
-                  {static_cast<float>(0.45 * image_xscale), static_cast<float>(0.45 * image_xscale)});
+    // A small badge on the flag's lower corner: the flag still tells which language it is, and the
+    // language's own name stays readable.
+    const double badge_x = x - 28 * image_xscale, badge_y = y + 18 * image_yscale;
+    b->draw_image(lang::sprite("spr_no_wifi"), 0, static_cast<float>(badge_x), static_cast<float>(badge_y),
+                  {static_cast<float>(0.26 * image_xscale), static_cast<float>(0.26 * image_xscale)});
   } else {
     draw_self();
   }
@@ -88,6 +89,8 @@ void btn_language::on_draw() {
     b->draw_image(lang::sprite("spr_dl"), 0, static_cast<float>(right - 15), static_cast<float>(top + 15),
                   {0.8f, 0.8f});
   } else if (language == global.current_mod) {
-    b->draw_image(lang::sprite("spr_sel"), 0, static_cast<float>(right - 24), static_cast<float>(top + 20));
+    // On the cell's corner, where the download mark stands, clear of the name.
+    b->draw_image(lang::sprite("spr_sel"), 0, static_cast<float>(right - 15), static_cast<float>(top + 15),
+                  {0.8f, 0.8f});
   }
 }

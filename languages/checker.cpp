@@ -12,6 +12,7 @@
 #include "core/global.h"
 #include "core/modal.h"
 #include "core/platform.h"
+#include "core/view.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
@@ -40,8 +41,15 @@ void ch_lang::on_scene_start() {
   image_index = get_lng_numb(global.current_mod);
 }
 
+void ch_lang::on_draw() {
+  draw_within_design_columns(*this);
+}
+
 void ch_lang::on_tap_pressed() {
-  if (world().exists<checker>()) return;
+  // Beside the phone on a wide window the button is hidden with its drawer, and so out of reach.
+  const double left = global.view_delta_w, right = left + global.view_width;
+  const bool hidden_but_on_screen = !within_design_columns(x) && x >= left && x <= right;
+  if (world().exists<checker>() || hidden_but_on_screen) return;
   release_side_panels();
   auto_disable_bnt_play();
   if (global.sound_manager) global.sound_manager->_stop({"snd_alarm"});

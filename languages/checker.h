@@ -15,6 +15,7 @@ class ch_lang : public mtObj {
   void on_tap_pressed() override;
   void on_timer(int n) override;
   void on_user_event(int n) override;  // 0: the check was passed
+  void on_draw() override;
 };
 
 class captcha_close : public eng::Entity {

@@ -25,12 +25,9 @@
 
 DINDOLO_KIND(controller_language, "controller_language");
 
-namespace {
-constexpr double kFillWidth = 436;
-
 // The back buttons ask the language screen through the core's seams. A banner that is up counts as
 // busy too, so a back press only dismisses it and the screen stays.
-const bool kSeams = [] {
+void install_language_seams() {
   auto& s = seams();
   s.language_downloading = [] {
     auto* c = game::world().first<controller_language>();
@@ -41,8 +38,10 @@ const bool kSeams = [] {
     if (auto* c = game::world().first<controller_language>(); c && c->loading) c->cancel_download();
   };
   s.language_button_exists = [] { return game::world().exists<btn_language>(); };
-  return true;
-}();
+}
+
+namespace {
+constexpr double kFillWidth = 436;
 
 double number_of(const nlohmann::json& v) {
   if (v.is_number()) return v.get<double>();
@@ -57,7 +56,6 @@ double number_of(const nlohmann::json& v) {
 }  // namespace
 
 void controller_language::on_create() {
-  (void)kSeams;
   loading = false;
   pr_max = pr_cur = dl_prog = 0;
   setup_view();

@@ -7,6 +7,9 @@
 
 #include "engine/app/entity.h"
 
+// Answers the core's questions about the language screen (core/seams.h); the start-up wiring calls it.
+void install_language_seams();
+
 // The bar's shown fraction: it starts a little ahead, creeps forward while the real progress lags, and
 // stops creeping at 90 per cent.
 struct ShownProgress {

@@ -34,7 +34,6 @@ std::string text_field(const nlohmann::json& map, const char* key) {
 
 constexpr double kMatchSeconds = 7;
 constexpr double kNoMatchSeconds = 2.5;
-constexpr eng::gfx::Color kDigits{204, 102, 0};
 }  // namespace
 
 double idle_first_seconds() {
@@ -116,8 +115,10 @@ void dialer::idle_call() {
 void dialer::on_draw() {
   draw_self();
   double alpha = al >= 0 ? al : 1;
-  draw_text(digit_font(), str, x - art_width(image) / 3.4, y + ko(40), eng::gfx::HAlign::Left,
-            eng::gfx::VAlign::Middle, 0.7, kDigits, alpha);
+  // The digit font is drawn in the digits' own orange: an orange tint on top would darken it. The row
+  // stands on the window's middle line, level with the animal's face.
+  draw_text(digit_font(), str, x - art_width(image) / 3.4, y, eng::gfx::HAlign::Left,
+            eng::gfx::VAlign::Middle, 0.7, eng::gfx::kWhite, alpha);
   if (img > -1) {
     ArtStyle face{0.8, 0.8, 0, alpha};
     draw_art(builtin_sprite("spr_small_face"), img, x + ko(160), y, face);

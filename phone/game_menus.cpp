@@ -7,7 +7,6 @@
 #include "audio/sound_manager.h"
 #include "core/analytics.h"
 #include "core/art.h"
-#include "core/files.h"
 #include "core/game.h"
 #include "core/global.h"
 #include "core/modal.h"
@@ -19,7 +18,6 @@
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
 #include "engine/gfx/batcher.h"
-#include "engine/services/services.h"
 #include "phone/menu_buttons.h"
 #include "phone/panel.h"
 
@@ -119,11 +117,6 @@ void refresh_drawing_games_new() {
 
 void draw_new_flag(double x, double y, double xscale, double yscale) {
   draw_sprite_mode(builtin_sprite("spr_new_flag"), 0, x, y, xscale, yscale, 0, 0xFFFFFF, 1);
-}
-
-void close_game_menus() {
-  remove_menu_frames();
-  game::world().destroy_all<neon_frame_btn>();
 }
 
 // ---- frame_btn ---------------------------------------------------------------------------------------
@@ -325,4 +318,3 @@ void neon_frame_btn::on_draw() {
   dim_the_phone();
   draw_self();
 }
-

@@ -1,8 +1,8 @@
 #pragma once
 // The menus that open over the phone screen: the games menu and the dance menu (a dimmed frame of
-// entries), the drawing-games menu with its two animated entries, and the close button of the skin
-// warning. An open menu is a modal layer (core/modal.h): only it and its entries hear touches, and a
-// choice, a press outside, the 12-s time-out or the end of the scene closes it.
+// entries) and the drawing-games menu with its two animated entries. An open menu is a modal layer
+// (core/modal.h): only it and its entries hear touches, and a choice, a press outside, the 12-s
+// time-out or the end of the scene closes it.
 #include <string>
 
 #include "core/buttons.h"
@@ -73,5 +73,3 @@ bool drawing_games_new();
 void refresh_drawing_games_new();
 // The "new" badge of the games button and the drawing-games entry.
 void draw_new_flag(double x, double y, double xscale, double yscale);
-// Closes every menu as a press outside would.
-void close_game_menus();

@@ -4,24 +4,13 @@
 
 #include "core/art.h"
 #include "core/game.h"
-#include "core/seams.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
 
 DINDOLO_KIND(helper, "helper");
 
-namespace {
-const bool kSeam = [] {
-  seams().remove_panel_hint = [] {
-    if (game::has_engine()) remove_help(game::world());
-  };
-  return true;
-}();
-}  // namespace
-
 void helper::on_create() {
-  (void)kSeam;
   if (world().count<helper>() > 1) {
     destroy();
     return;

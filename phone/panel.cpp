@@ -7,7 +7,6 @@
 #include "core/game.h"
 #include "core/global.h"
 #include "core/modal.h"
-#include "core/seams.h"
 #include "core/view.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
@@ -19,14 +18,6 @@ DINDOLO_KIND(panel, "panel");
 DINDOLO_KIND(panel_right, "panel_right");
 
 namespace {
-const bool kSeam = [] {
-  seams().right_panel_dragged = [] {
-    auto* p = right_panel();
-    return p && p->down;
-  };
-  return true;
-}();
-
 // Where the image's origin puts it: the origin measured along the drawn (possibly mirrored) image.
 double drawn_origin_x(const eng::Entity& e) {
   double ox = 0;
@@ -37,8 +28,14 @@ double drawn_origin_x(const eng::Entity& e) {
 }
 }  // namespace
 
+// The drawers rest at the phone's own edges, which on a portrait phone are the window's edges too;
+// on a wider window they stay with the phone instead of drifting out to the window's sides.
 double panel::edge() const {
-  return global.view_delta_w;
+  return std::max(global.view_delta_w, 0.0);
+}
+
+void panel::on_draw() {
+  draw_within_design_columns(*this);
 }
 
 double panel::left_edge() const {
@@ -64,7 +61,6 @@ ch_lang& panel::make_language_button(double bx, double by) {
 }
 
 void panel::on_create() {
-  (void)kSeam;
   if (!image) image = builtin_sprite("spr_panel");
   mt_global = true;
   if (china()) image_yscale = 0.5;
@@ -122,11 +118,10 @@ void panel::on_step() {
 }
 
 double panel_right::edge() const {
-  return global.view_delta_w + global.view_width;
+  return std::min(global.view_delta_w + global.view_width, world().scene_width());
 }
 
 void panel_right::on_create() {
-  (void)kSeam;
   if (!image) image = builtin_sprite("spr_panel");
   mt_global = true;
   image_xscale = -1;

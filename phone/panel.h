@@ -20,8 +20,9 @@ class panel : public mtObj {
   void on_release_anywhere() override;
   void on_step() override;
   void on_timer(int n) override;
+  void on_draw() override;
 
-  // The visible area's left edge and the drawn image's edges, in scene units.
+  // The phone's left edge and the drawn image's edges, in scene units.
   double edge() const;
   double left_edge() const;
   double right_edge() const;

@@ -7,13 +7,7 @@
 #include "core/game.h"
 #include "core/seams.h"
 #include "engine/app/world.h"
-
-namespace {
-eng::Entity* right_panel() {
-  auto panels = game::world().by_kind("panel_right");
-  return panels.empty() ? nullptr : panels.front();
-}
-}  // namespace
+#include "phone/panel.h"
 
 bool right_panel_overlaps(const eng::Entity& e) {
   auto* panel = right_panel();
@@ -26,13 +20,14 @@ bool right_panel_overlaps(const eng::Entity& e) {
 }
 
 bool right_panel_dragged() {
-  return seams().right_panel_dragged && seams().right_panel_dragged();
+  auto* panel = right_panel();
+  return panel && panel->down;
 }
 
 bool right_panel_open() {
-  // The panel counts as pulled out once it has left its resting place by more than 70 units.
+  // The panel's own state: out past 110 units, closed again once back within 70.
   auto* panel = right_panel();
-  return panel && panel->xstart - panel->x > 70;
+  return panel && panel->panel_open;
 }
 
 bool menu_frame_open() {

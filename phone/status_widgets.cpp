@@ -29,6 +29,8 @@ DINDOLO_KIND(clock_area, "clock");
 
 namespace {
 const char* kClockMarker = "clock.pressed";
+// Far enough in from the left that the time stays clear of the phone's rounded corner.
+constexpr double kTimeX = 52;
 
 bool in_scene(std::initializer_list<std::string_view> scenes) {
   auto& name = game::world().scene_name();
@@ -67,12 +69,12 @@ void signal_bars::on_create() {
   set_timer(0, flicker_frames());
   blinked = true;
   if (!game::files::exists(kClockMarker)) set_timer_seconds(1, 5);
-  time_x = 20;
+  time_x = kTimeX;
 }
 
 void signal_bars::on_scene_start() {
   top_items_ctrl::on_scene_start();
-  time_x = 20;
+  time_x = kTimeX;
 }
 
 void signal_bars::on_timer(int n) {
@@ -101,8 +103,9 @@ void signal_bars::on_draw() {
     }
   }
   auto now = engine().clock().local();
+  // Deep brown on the coral phone: the orange of the digits stood at 1.6:1 there, this is over 3:1.
   eng::gfx::Color colour =
-      world().scene_name() == "humster_eat" ? eng::gfx::kWhite : eng::gfx::Color{204, 102, 0};
+      world().scene_name() == "humster_eat" ? eng::gfx::kWhite : eng::gfx::Color{102, 51, 0};
   draw_text(font0(), clock_text(now.hour, now.minute), ko(time_x), y, eng::gfx::HAlign::Left,
             eng::gfx::VAlign::Middle, 0.7 * s, colour);
 }

@@ -19,7 +19,7 @@ class signal_bars : public top_items_ctrl {
   double cv = 0;
   double zoom = 1.15;
   int blink_cnt = 3;
-  double time_x = 20;
+  double time_x = 52;
 
   void on_create() override;
   void on_scene_start() override;

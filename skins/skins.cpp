@@ -30,9 +30,13 @@ constexpr const char* kLocalMarker = "skin.on";
 // One download and at most this many more while the device stays offline.
 constexpr int kRetries = 3;
 
-eng::gfx::ImageStore* store() { return game::has_engine() ? game::engine().images() : nullptr; }
+eng::gfx::ImageStore* store() {
+  return game::has_engine() ? game::engine().images() : nullptr;
+}
 
-eng::services::Services* services() { return game::services(); }
+eng::services::Services* services() {
+  return game::services();
+}
 
 bool is_text_one(const nlohmann::json& v) {
   if (v.is_string()) return v.get<std::string>() == "1";
@@ -73,8 +77,9 @@ void remove_skin_files() {
 const std::vector<std::string>& skin_bundle_pictures() {
   // The phone's frame and the pictures every visit of the phone shows.
   static const std::vector<std::string> kPictures{
-      "spr_bg",     "spr_phone", "spr_dialer", "spr_font",      "spr_btn_call", "spr_btn_play", "spr_btn_dance",
-      "spr_btn_mode", "spr_panel", "spr_back", "spr_list_item", "spr_close_",   "spr_sms",      "spr_small_face"};
+      "spr_bg",        "spr_phone",     "spr_dialer",   "spr_font",       "spr_btn_call",
+      "spr_btn_play",  "spr_btn_dance", "spr_btn_mode", "spr_panel",      "spr_back",
+      "spr_list_item", "spr_close_",    "spr_sms",      "spr_small_face", "spr_phone_book"};
   return kPictures;
 }
 
@@ -86,7 +91,8 @@ std::string skin_bundle_url() {
 }
 
 void apply_skin_at_start() {
-  if (game::platform() == game::Platform::android && game::files::exists(kBundleFile)) apply_sprites(kSkinPrefix);
+  if (game::platform() == game::Platform::android && game::files::exists(kBundleFile))
+    apply_sprites(kSkinPrefix);
 }
 
 void apply_local_skin(const std::string& prefix) {
@@ -160,13 +166,16 @@ void btn_get_skin::on_scene_start() {
   }
 }
 
-void btn_get_skin::on_step() { image_index = global.skin.empty() ? 0 : 1; }
+void btn_get_skin::on_step() {
+  image_index = global.skin.empty() ? 0 : 1;
+}
 
 void btn_get_skin::on_draw_overlay() {
   // The whole screen waits, dimmed, while the bundle comes.
   if (!global.skin_get) return;
   if (auto* batch = engine().batcher())
-    batch->fill_rect({0, 0, float(world().window_width()), float(world().window_height())}, eng::gfx::kBlack, 0.6f);
+    batch->fill_rect({0, 0, float(world().window_width()), float(world().window_height())}, eng::gfx::kBlack,
+                     0.6f);
 }
 
 void btn_get_skin::on_tap_released() {
@@ -199,15 +208,19 @@ void btn_get_skin::request_bundle() {
   global.skin_get = id;
 }
 
-void btn_get_skin::give_up() { global.skin_get.reset(); }
+void btn_get_skin::give_up() {
+  global.skin_get.reset();
+}
 
 void btn_get_skin::on_async(const eng::AsyncEvent& e) {
   if (e.type != "http" || !global.skin_get) return;
   const auto& d = e.data;
-  if (!d.is_object() || !d.contains("id") || !d["id"].is_number_integer() || d["id"].get<int>() != *global.skin_get)
+  if (!d.is_object() || !d.contains("id") || !d["id"].is_number_integer() ||
+      d["id"].get<int>() != *global.skin_get)
     return;
   const int status = d.value("status", -1);
-  const int http_status = d.contains("http_status") && d["http_status"].is_number_integer() ? d["http_status"].get<int>() : 0;
+  const int http_status =
+      d.contains("http_status") && d["http_status"].is_number_integer() ? d["http_status"].get<int>() : 0;
   if (status < 0) {
     show_messag("Ошибка сети! " + std::to_string(status));
     game::files::remove(kBundleFile);
@@ -222,7 +235,8 @@ void btn_get_skin::on_async(const eng::AsyncEvent& e) {
   if (status == 1) {
     if (!got_packet) {
       got_packet = true;
-      if (d.contains("content_length") && d["content_length"].is_number()) need_size = d["content_length"].get<double>();
+      if (d.contains("content_length") && d["content_length"].is_number())
+        need_size = d["content_length"].get<double>();
     }
     return;
   }
@@ -277,7 +291,9 @@ void warning::on_draw() {
   draw_self();
 }
 
-void warning::on_scene_end() { world().wake_all(); }
+void warning::on_scene_end() {
+  world().wake_all();
+}
 
 void close_game::on_create() {
   if (!image) image = builtin_sprite("spr_close_game");

@@ -55,7 +55,9 @@ Audio::Audio(Config config)
     : config_(std::move(config)),
       mixer_(std::clamp(config_.max_voices, 1, 1024), std::clamp(config_.max_groups, 1, 64)),
       slots_(static_cast<size_t>(mixer_.voice_count())),
-      group_slot_owner_(static_cast<size_t>(mixer_.group_count()), 0) {}
+      group_slot_owner_(static_cast<size_t>(mixer_.group_count()), 0) {
+  mixer_.set_master_guard(config_.master_guard);
+}
 
 Audio::~Audio() {
   close_device();

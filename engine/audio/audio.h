@@ -49,6 +49,8 @@ struct Config {
   double stream_threshold_seconds = 10.0;
   // Frames per device callback; small, so that a key press is heard at once.
   int device_buffer_frames = 256;
+  // The master loudness guard on the output (see master_guard.h); tests of exact sums turn it off.
+  bool master_guard = true;
   // Built-in sounds are <builtin_dir>/<resource name>.ogg.
   std::string builtin_dir = std::string(DINDOLO_DATA_DIR) + "/sounds";
 };
@@ -108,6 +110,8 @@ class Audio {
 
   // The app went to the background: silence, every position held.
   void set_master_paused(bool paused);
+  // How far the output lags the mix: the master guard's look-ahead, or 0 with the guard off.
+  int output_latency_frames() const { return mixer_.master_guard() ? mixer_.guard().latency_frames() : 0; }
   bool master_paused() const { return master_paused_; }
 
   // --- synchronised groups ---

@@ -181,6 +181,8 @@ void Mixer::apply(const Command& c) {
       break;
     case Op::MasterPause:
       master_paused_ = c.loop;
+      // Whatever was in the guard's look-ahead belongs to the moment before the pause.
+      if (master_paused_) guard_.reset();
       break;
   }
   if (c.seq) processed_seq_.store(c.seq, std::memory_order_release);
@@ -298,7 +300,11 @@ void Mixer::mix(float* out, int frames) {
       if (!g.active) notices_.push(Notice{Notice::GroupEnded, static_cast<uint32_t>(i), g.gen});
       publish_group(static_cast<uint32_t>(i), 0);
     }
-    for (int i = 0; i < 2 * frames; ++i) out[i] = soft_clip(out[i]);
+    if (guard_on_) {
+      guard_.process(out, frames);
+    } else {
+      for (int i = 0; i < 2 * frames; ++i) out[i] = soft_clip(out[i]);
+    }
   }
   frames_rendered_.fetch_add(frames, std::memory_order_release);
 }

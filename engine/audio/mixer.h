@@ -1,5 +1,6 @@
 #pragma once
-// The mixer: voices and synchronised groups summed into 48 kHz stereo float, softly clipped.
+// The mixer: voices and synchronised groups summed into 48 kHz stereo float, then through the master
+// loudness guard (or, with the guard switched off, only softly clipped).
 // It runs on the audio thread (or the game thread when headless) and never allocates or locks once
 // built; the game side talks to it only through Commands and reads back Notices and atomics.
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/master_guard.h"
 #include "engine/audio/spsc_queue.h"
 
 namespace eng::audio {
@@ -75,6 +77,12 @@ class Mixer {
   uint64_t processed_seq() const { return processed_seq_.load(std::memory_order_acquire); }
   int64_t frames_rendered() const { return frames_rendered_.load(std::memory_order_acquire); }
 
+  // Before the device starts. Off, the output is the plain sum (softly clipped), sample for sample
+  // and without the guard's look-ahead delay.
+  void set_master_guard(bool on) { guard_on_ = on; }
+  bool master_guard() const { return guard_on_; }
+  const MasterGuard& guard() const { return guard_; }
+
   int voice_count() const { return static_cast<int>(voices_.size()); }
   int group_count() const { return static_cast<int>(groups_.size()); }
 
@@ -123,6 +131,8 @@ class Mixer {
   std::vector<Voice> voices_;
   std::vector<Group> groups_;
   bool master_paused_ = false;
+  bool guard_on_ = true;
+  MasterGuard guard_;
   SpscQueue<Command> commands_;
   SpscQueue<Notice> notices_;
   std::unique_ptr<std::atomic<int64_t>[]> voice_pos_;

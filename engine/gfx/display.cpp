@@ -38,8 +38,9 @@ bool Display::open(std::string* error) {
     const std::string name = driver ? driver : "";
     if (name == "offscreen" || name == "dummy") {
       if (error)
-        *error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); run under xvfb-run, "
-                 "or add --headless --frames N";
+        *error =
+            "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); run under xvfb-run, "
+            "or add --headless --frames N";
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
@@ -89,6 +90,16 @@ bool Display::open(std::string* error) {
   if (!options_.headless) SDL_GL_GetDrawableSize(window_, &width_, &height_);
   make_frame_target();
   return true;
+}
+
+void Display::set_icon(const Pixels& rgba) {
+  if (!window_ || options_.headless || rgba.empty()) return;
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.rgba.data()), rgba.width, rgba.height, 32,
+                                         rgba.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool Display::make_context(std::string* error) {

@@ -49,6 +49,8 @@ class Display {
 
   // Full screen on the desktop (the window's own size again when off); the frame follows. Headless: no-op.
   void set_fullscreen(bool on);
+  // The window's icon, straight-alpha RGBA; nothing without a visible window.
+  void set_icon(const Pixels& rgba);
   bool fullscreen() const { return fullscreen_; }
   // Feed every SDL event; window size changes resize the frame target. Returns true when it was one.
   bool handle_event(const SDL_Event& event);

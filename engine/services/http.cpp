@@ -187,14 +187,30 @@ void CurlHttp::poll() {
   offline_failures_.clear();
   for (auto& [listener, map] : failures) listener(map);
   if (transfers_.empty()) return;
-  if (pace_ > 0) {
-    poll_paced();
-    return;
-  }
 
   auto* multi = static_cast<CURLM*>(multi_);
-  int still_running = 0;
-  curl_multi_perform(multi, &still_running);
+  if (pace_ > 0)
+    for (auto& [id, t] : transfers_) t->allowed += pace_;
+  // Paced, this waits until every transfer has what this poll lets through, or is over; libcurl's own
+  // connect and stall timeouts bound the wait.
+  for (;;) {
+    int still_running = 0;
+    curl_multi_perform(multi, &still_running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* raw = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
+      if (!raw) continue;
+      raw->done = true;
+      raw->done_code = msg->data.result;
+    }
+    bool waiting = false;
+    if (pace_ > 0)
+      for (auto& [id, t] : transfers_) waiting = waiting || (!t->done && t->received < t->allowed);
+    if (!waiting) break;
+    curl_multi_wait(multi, nullptr, 0, 50, nullptr);
+  }
 
   std::vector<int> ids;
   for (auto& [id, t] : transfers_) ids.push_back(id);
@@ -202,16 +218,10 @@ void CurlHttp::poll() {
     auto it = transfers_.find(id);
     if (it == transfers_.end()) continue;
     Transfer& t = *it->second;
-    if (t.received > 0 && t.received != t.reported) report_progress(t, t.received);
-  }
-
-  int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    Transfer* raw = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
-    if (!raw) continue;
-    finish(*raw, msg->data.result);
+    const curl_off_t shown = pace_ > 0 ? std::min(t.received, t.allowed) : t.received;
+    if (shown > 0 && shown != t.reported) report_progress(t, shown);
+    // A listener may have cancelled it.
+    if (transfers_.count(id) && t.done && t.received == shown) finish(t, t.done_code);
   }
 }
 
@@ -226,43 +236,6 @@ void CurlHttp::report_progress(Transfer& t, long long shown) {
   map["content_length"] = static_cast<long long>(t.announced());
   Listener listener = t.listener;
   listener(map);
-}
-
-void CurlHttp::poll_paced() {
-  auto* multi = static_cast<CURLM*>(multi_);
-  for (auto& [id, t] : transfers_) t->allowed += pace_;
-  // Waits until every transfer has what this poll lets through, or is over. libcurl's own connect and
-  // stall timeouts bound the wait.
-  for (;;) {
-    int still_running = 0;
-    curl_multi_perform(multi, &still_running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      Transfer* raw = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
-      if (!raw) continue;
-      raw->done = true;
-      raw->done_code = msg->data.result;
-    }
-    bool waiting = false;
-    for (auto& [id, t] : transfers_) waiting = waiting || (!t->done && t->received < t->allowed);
-    if (!waiting) break;
-    curl_multi_wait(multi, nullptr, 0, 50, nullptr);
-  }
-  std::vector<int> ids;
-  for (auto& [id, t] : transfers_) ids.push_back(id);
-  for (int id : ids) {
-    auto it = transfers_.find(id);
-    if (it == transfers_.end()) continue;
-    Transfer& t = *it->second;
-    if (t.done && t.received <= t.allowed) {
-      finish(t, t.done_code);
-      continue;
-    }
-    const long long shown = std::min(t.received, t.allowed);
-    if (shown > 0 && shown != t.reported) report_progress(t, shown);
-  }
 }
 
 void CurlHttp::finish(Transfer& t, int curl_code) {

@@ -69,7 +69,6 @@ class CurlHttp final : public Http {
 
  private:
   void finish(Transfer& t, int curl_code);
-  void poll_paced();
   void report_progress(Transfer& t, long long shown);
 
   std::filesystem::path save_root_;

@@ -2,13 +2,13 @@
 // The game in-process with sound fixtures: short Ogg and WAV files written into the test's trees.
 #include <string>
 
-#include "tests/core/game_run.h"
 #include "tests/engine/audio/fixtures.h"
+#include "tests/support/live_game.h"
 
-class SoundGame : public GameRun {
+class SoundGame : public LiveGameTest {
  protected:
   void SetUp() override {
-    GameRun::SetUp();
+    LiveGameTest::SetUp();
     boot();
     define("main", {{{"kind", "music_new"}}});
     define("other", nlohmann::json::array());

@@ -5,12 +5,12 @@
 #include "calls/sms.h"
 #include "core/global.h"
 #include "games/postcards/postcard.h"
-#include "tests/phone/live_game.h"
+#include "tests/support/live_game.h"
 
-using Messages = LiveGame;
+using Messages = LiveGameTest;
 
 namespace {
-void open_message(LiveGame& g, double id) {
+void open_message(LiveGameTest& g, double id) {
   g.at(5, [&g, id] {
     global.call_id = id;
     g.engine->world().go_to("sms");
@@ -21,12 +21,12 @@ void open_message(LiveGame& g, double id) {
 // A tap while the envelope grows opens nothing but is reported once; a later tap opens it, and the
 // voice does not speak once the child has opened it.
 TEST_F(Messages, EnvelopeOpensOnlyWhenGrown) {
-  boot(1);
+  boot_phone(1);
   open_message(*this, 8);
   tap(10, 288, 560);  // growing
   tap(60, 288, 560);  // grown: opens
   tap(80, 288, 560);  // opened already
-  run_to(200);
+  run_before(200);
   EXPECT_EQ(report_frame(R"({"Function":{"Message":"open"}})"), 60);
   size_t first_taps = 0, opens = 0;
   for (auto& e : events) {
@@ -40,9 +40,9 @@ TEST_F(Messages, EnvelopeOpensOnlyWhenGrown) {
 }
 
 TEST_F(Messages, VoiceSpeaksTwoSecondsAfterTheEnvelopeArrives) {
-  boot(1);
+  boot_phone(1);
   open_message(*this, 3);
-  run_to(140);
+  run_before(140);
   size_t spoken = 0;
   for (int n = 1; n <= 3; ++n) spoken += plays_of("en_message_" + std::to_string(n)).size();
   EXPECT_EQ(spoken, 1u);
@@ -52,18 +52,18 @@ TEST_F(Messages, VoiceSpeaksTwoSecondsAfterTheEnvelopeArrives) {
 // The card goes home by itself 10 s after it appeared; before it has played through, touches do
 // nothing, and afterwards only a touch within 230 of the envelope's height closes it.
 TEST_F(Messages, PostcardGoesHomeAfterTenSeconds) {
-  boot(1);
+  boot_phone(1);
   open_message(*this, 12);
   tap(60, 288, 560);
   tap(120, 288, 560);  // during the first play-through
-  run_to(140);
+  run_before(140);
   auto* card = engine->world().first<postcard>();
   ASSERT_NE(card, nullptr);
   long appeared = frame() - card->frames;
   EXPECT_FALSE(card->close);
-  run_to(appeared + 600);
+  run_before(appeared + 600);
   EXPECT_EQ(scene(), "sms");
-  run_to(appeared + 603);
+  run_before(appeared + 603);
   EXPECT_EQ(scene(), "main");
   EXPECT_FALSE(plays_of("game_sounds/postcards/snd_postcard_12.ogg").empty());
 }
@@ -78,10 +78,10 @@ TEST_F(Messages, PlayedThroughPostcardClosesOnATouchNearTheEnvelope) {
     TearDown();
     SetUp();
     actions.clear();
-    boot(1);
+    boot_phone(1);
     open_message(*this, 2);
     tap(60, 288, 560);
-    run_to(400);  // a four-second card has looped once by now
+    run_before(400);  // a four-second card has looped once by now
     auto* card = engine->world().first<postcard>();
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(card->close);
@@ -93,13 +93,13 @@ TEST_F(Messages, PlayedThroughPostcardClosesOnATouchNearTheEnvelope) {
 
 // The announcement plays first and the ring-tone follows it; answering during it stops it for good.
 TEST_F(Messages, AnsweringDuringTheAnnouncementStopsIt) {
-  boot(1);
+  boot_phone(1);
   at(5, [this] {
     global.call_id = 4;
     engine->world().go_to("incoming");
   });
   tap(20, 288 - 192, 880);
-  run_to(400);
+  run_before(400);
   std::string announcement;
   for (auto& s : sounds)
     if (s["op"] == "play" && std::string(s["name"]).rfind("en_call_", 0) == 0) announcement = s["name"];
@@ -110,7 +110,7 @@ TEST_F(Messages, AnsweringDuringTheAnnouncementStopsIt) {
 }
 
 TEST_F(Messages, GoSmsOnlyPicksSenders) {
-  boot(1);
+  boot_phone(1);
   frames(1);
   for (int i = 0; i < 200; ++i) {
     go_sms();

@@ -1,17 +1,19 @@
 #include "core/art.h"
 
+#include <algorithm>
+
 #include "core/global.h"
 #include "engine/app/engine.h"
 #include "engine/app/skeleton_art.h"
 #include "engine/gfx/image.h"
-#include "tests/core/game_run.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
-class Art : public GameRun {
+class Art : public LiveGameTest {
  protected:
   void SetUp() override {
-    GameRun::SetUp();
+    LiveGameTest::SetUp();
     boot();
     define("t", nlohmann::json::array());
     start("t");
@@ -78,7 +80,15 @@ TEST_F(Art, FramesAndOrigin) {
   EXPECT_FLOAT_EQ(store().get(placed.picture)->yorigin, 9);
 }
 
-TEST_F(Art, AFileThatCannotLoadGivesTheFallbackAndIsLogged) {
+// The image misses the run recorded (--misses), as "name" of each.
+std::vector<std::string> image_misses(const std::vector<nlohmann::json>& misses) {
+  std::vector<std::string> out;
+  for (auto& m : misses)
+    if (m.value("kind", "") == "image") out.push_back(m.value("name", ""));
+  return out;
+}
+
+TEST_F(Art, AFileThatCannotLoadGivesTheFallbackAndIsLoggedAndRecorded) {
   data_file("asets/broken.png", "not a png at all");
   auto broken = load_sprite("spr_broken", "asets/broken.png");
   EXPECT_TRUE(store().is_fallback(broken.picture));
@@ -86,6 +96,9 @@ TEST_F(Art, AFileThatCannotLoadGivesTheFallbackAndIsLogged) {
   auto missing = load_sprite("spr_missing", "asets/missing.png");
   EXPECT_TRUE(store().is_fallback(missing.picture));
   EXPECT_TRUE(logged("Error loading sprite: asets/missing.png"));
+  const auto missed = image_misses(misses);
+  EXPECT_NE(std::find(missed.begin(), missed.end(), "spr_broken"), missed.end());
+  EXPECT_NE(std::find(missed.begin(), missed.end(), "asets/missing.png"), missed.end());
   clean_resource();  // the fallback survives cleaning
   EXPECT_TRUE(store().exists(store().fallback()));
 }
@@ -99,6 +112,7 @@ TEST_F(Art, IncludesSearchTheFoldersInOrder) {
   data_png("sprites/spr_close_.png", 8, 8);
   auto none = asset_add_includes("nowhere.png");
   EXPECT_EQ(none, builtin_sprite("spr_close_"));
+  EXPECT_EQ(image_misses(misses), std::vector<std::string>{"nowhere.png"});
   EXPECT_EQ(global.loaded_sprites.size(), 1u);
 }
 

@@ -107,6 +107,10 @@ TEST_F(Reporters, RemoteValueAfterOneFrameThenTheFetch) {
   frames(1);
   EXPECT_EQ(global.random_mode, 2);
   EXPECT_EQ(params_of("Received_remote"), (std::vector<std::string>{R"({"random_mod":"2"})"}));
+  // A fetch that brings other values only reports nothing: the default was never received.
+  svc->recording_config().complete_fetch({{"something_else", 1}});
+  frames(1);
+  EXPECT_EQ(params_of("Received_remote").size(), 1u);
 }
 
 TEST_F(Reporters, BackReturnsToMainAfterItsClickAndReports) {

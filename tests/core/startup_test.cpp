@@ -5,11 +5,11 @@
 #include "core/global.h"
 #include "core/seams.h"
 #include "core/settings.h"
-#include "tests/core/game_run.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
-class Startup : public GameRun {
+class Startup : public LiveGameTest {
  protected:
   void boot_main(std::string platform = "desktop") {
     boot(576, 1024, std::move(platform));

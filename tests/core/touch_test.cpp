@@ -5,7 +5,7 @@
 #include "core/art.h"
 #include "core/buttons.h"
 #include "engine/app/kinds.h"
-#include "tests/core/game_run.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ DINDOLO_KIND(probe, "test_probe");
 DINDOLO_KIND(test_push, "test_push");
 DINDOLO_KIND(test_anim, "test_anim");
 
-class Touch : public GameRun {
+class Touch : public LiveGameTest {
  protected:
   void SetUp() override {
-    GameRun::SetUp();
+    LiveGameTest::SetUp();
     data_png("sprites/box.png", 100, 100);
     boot();
   }

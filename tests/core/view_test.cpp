@@ -2,11 +2,11 @@
 
 #include "core/global.h"
 #include "engine/app/engine.h"
-#include "tests/core/game_run.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
-class View : public GameRun {};
+class View : public LiveGameTest {};
 
 struct DisplayCase {
   int w, h;

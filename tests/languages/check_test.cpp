@@ -8,16 +8,16 @@
 #include "languages/checker.h"
 #include "phone/panel.h"
 #include "phone/panel_link.h"
-#include "tests/languages/lang_fixture.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
-class Check : public LangRun {
+class Check : public LiveGameTest {
  protected:
   // A phone screen with English chosen; the right panel pulled out and its language button tapped.
   void open_check() {
     save_file("lang_new.ini", "[main]\nlang=en\n");
-    boot();
+    boot_with_packs();
     start();
     frames(60);  // the right panel has slid back after its start-up peek
     auto* button = first<ch_lang>();
@@ -139,7 +139,7 @@ TEST_F(Check, ThePanelAroundTheCellsAndTheCloseButton) {
   EXPECT_TRUE(all_touch(true));
 }
 
-class Banner : public LangRun {
+class Banner : public LiveGameTest {
  protected:
   banner_no* open(const std::string& code, const std::string& current = "de") {
     visit_from_main(current, {current});

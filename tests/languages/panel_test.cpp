@@ -6,15 +6,17 @@
 #include "languages/checker.h"
 #include "phone/helper.h"
 #include "phone/panel_link.h"
-#include "tests/languages/lang_fixture.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
-class Panels : public LangRun {
+class Panels : public LiveGameTest {
  protected:
   void boot_main(std::string build = "") {
     save_file("lang_new.ini", "[main]\nlang=en\n");
-    boot(true, "android", std::move(build));
+    // The animals' mode: the band of a fresh phone's mode puts some buttons to rest of its own.
+    save_file("fix_mod_quartet.ini", "[main]\nmode_shapes=\"1\"\n");
+    boot_with_packs(true, "android", std::move(build));
     start();
     frames(1);
   }
@@ -37,21 +39,18 @@ class Panels : public LangRun {
   }
 };
 
-TEST_F(Panels, RightPanelPeeksAtStartThenSlidesBackCarryingTheLanguageButton) {
+TEST_F(Panels, RightPanelStartsAtItsEdgeCarryingTheLanguageButton) {
   boot_main();
   auto* p = right_panel();
   ASSERT_TRUE(p);
-  EXPECT_DOUBLE_EQ(p->x, R() - 230) << "pulled all the way out";
-  EXPECT_DOUBLE_EQ(p->right_edge(), R());
+  EXPECT_DOUBLE_EQ(p->x, R()) << "at its edge, its tab in reach";
+  EXPECT_TRUE(p->show) << "the hint may be shown in this run";
   auto* button = engine->world().find<ch_lang>(p->language_button);
   ASSERT_TRUE(button);
   EXPECT_DOUBLE_EQ(button->y, p->y + 258);
   EXPECT_DOUBLE_EQ(button->image_index, 0) << "the flag of English";
-  frames(28);
-  EXPECT_DOUBLE_EQ(p->x, R() - 230) << "held for half a second";
   frames(40);
   EXPECT_DOUBLE_EQ(p->x, R());
-  EXPECT_NEAR(p->_try, 1, 0.3);
   EXPECT_DOUBLE_EQ(button->x, p->x + 60 + 20);
 }
 

@@ -10,11 +10,11 @@
 #include "languages/btn_language.h"
 #include "languages/controller_language.h"
 #include "languages/languages.h"
-#include "tests/languages/lang_fixture.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
-class Screen : public LangRun {
+class Screen : public LiveGameTest {
  protected:
   std::vector<btn_language*> buttons() {
     std::vector<btn_language*> out;
@@ -67,7 +67,7 @@ TEST_F(Screen, StartUpTakesTheKeptLanguageOrSendsToTheScreen) {
     if (!c.lang_new.empty()) save_file("lang_new.ini", "[main]\nlang=" + c.lang_new + "\n");
     if (!c.lang_ini.empty()) save_file("lang.ini", "[main]\nlang=" + c.lang_ini + "\n");
     packs.installed = c.installed;
-    boot();
+    boot_with_packs();
     start();
     frames(3);
     EXPECT_EQ(global.current_mod, c.current);
@@ -83,7 +83,7 @@ TEST_F(Screen, StartUpTakesTheKeptLanguageOrSendsToTheScreen) {
 TEST_F(Screen, AVanishedPackIsFetchedAgainBeforeAnythingElse) {
   save_file("lang_new.ini", "[main]\nlang=de\n");
   packs.config_id = "known";
-  boot();
+  boot_with_packs();
   start();
   frames(3);
   EXPECT_EQ(scene(), "lang");
@@ -103,7 +103,7 @@ TEST_F(Screen, AVanishedPackIsFetchedAgainBeforeAnythingElse) {
 
 TEST_F(Screen, FirstStartWithAnEnglishDeviceTakesEnglishAtOnce) {
   device = "en";
-  boot();
+  boot_with_packs();
   start();
   frames(4);
   EXPECT_EQ(global.current_mod, "en");
@@ -117,7 +117,7 @@ TEST_F(Screen, FirstStartWithAnEnglishDeviceTakesEnglishAtOnce) {
 TEST_F(Screen, BusyServiceIsAskedAgainEveryFiveFramesThenDownloadsWithProgress) {
   device = "de";
   packs.download_answer = R"({"r":"busy"})";
-  boot();
+  boot_with_packs();
   start();
   run_to(11);
   auto* c = first<controller_language>();
@@ -152,7 +152,7 @@ TEST_F(Screen, RefusedDownloadShowsTheBannerSpeaksAndListsWithTheDeviceLanguageB
     SetUp();
     device = "de";
     packs.download_answer = answer;
-    boot();
+    boot_with_packs();
     start();
     frames(4);
     if (std::string(answer) == R"({"r":"start"})") {
@@ -175,7 +175,7 @@ TEST_F(Screen, RefusedDownloadShowsTheBannerSpeaksAndListsWithTheDeviceLanguageB
 
 TEST_F(Screen, UnknownDeviceLanguageListsOnlyEnglishInstalledNothingBlinkingNoBackButton) {
   device = "ja";
-  boot();
+  boot_with_packs();
   start();
   frames(3);
   ASSERT_EQ(codes().size(), 20u);
@@ -249,7 +249,7 @@ TEST_F(Screen, OfflineTapsShowTheBannerAndSpeakWhileInstalledPacksStillWork) {
   device = "ja";
   packs.online = false;
   packs.installed = {"it"};
-  boot();
+  boot_with_packs();
   start();
   frames(3);
   tap_flag(frame(), "pl");
@@ -274,7 +274,7 @@ TEST_F(Screen, OfflineTapsShowTheBannerAndSpeakWhileInstalledPacksStillWork) {
 TEST_F(Screen, OneFlagAtATimeAndSlidingOffLetsGoWithoutActing) {
   device = "ja";
   packs.installed = {"de", "fr"};
-  boot();
+  boot_with_packs();
   start();
   frames(3);
   auto* de = button("de");
@@ -303,7 +303,7 @@ namespace {
 
 TEST_F(Screen, OnlyTheVoicePackServiceIsListenedTo) {
   device = "de";
-  boot();
+  boot_with_packs();
   start();
   frames(4);
   auto* c = first<controller_language>();

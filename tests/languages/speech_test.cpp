@@ -6,15 +6,15 @@
 #include "languages/banner_no.h"
 #include "languages/btn_language.h"
 #include "languages/controller_language.h"
-#include "tests/languages/lang_fixture.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
-class Speech : public LangRun {};
+class Speech : public LiveGameTest {};
 
 TEST_F(Speech, AFetchedPackIsWhatThePhoneSpeaks) {
   device = "de";
-  boot(/*recorded=*/false);
+  boot_with_packs(/*recorded=*/false);
   start();
   for (int i = 0; i < 600 && !(scene() == "main" && global.current_mod == "de"); ++i) frames(1);
   ASSERT_EQ(global.current_mod, "de");
@@ -49,7 +49,7 @@ TEST_F(Speech, AFetchedPackIsWhatThePhoneSpeaks) {
 
 TEST_F(Speech, TheDesktopBuildSuggestsRussianAndItsControlKeyFails) {
   device = "ja";
-  boot(true, "desktop");
+  boot_with_packs(true, "desktop");
   start();
   frames(3);
   auto* c = first<controller_language>();

@@ -4,10 +4,10 @@
 #include "phone/btn.h"
 #include "phone/btn_mode.h"
 #include "phone/sound_modes.h"
-#include "tests/phone/game_binary.h"
-#include "tests/phone/live_game.h"
+#include "tests/support/game_test.h"
+#include "tests/support/live_game.h"
 
-using Keypad = LiveGame;
+using Keypad = LiveGameTest;
 
 // Two taps of one word key while its word plays give one word; another key cuts it and speaks its own.
 TEST_F(Keypad, WordStepSpeaksOnceAndIsCutByAnotherKey) {
@@ -22,12 +22,12 @@ TEST_F(Keypad, WordStepSpeaksOnceAndIsCutByAnotherKey) {
     TearDown();
     SetUp();
     actions.clear();
-    boot(c.mode);
+    boot_phone(c.mode);
     auto one = key_point(1), two = key_point(2);
     tap(10, one.x, one.y);
     tap(16, one.x, one.y);
     tap(22, two.x, two.y);
-    run_to(40);
+    run_before(40);
     EXPECT_EQ(plays_of(c.one), std::vector<long>{10});
     EXPECT_EQ(stops_of(c.one), std::vector<long>{22});
     EXPECT_EQ(plays_of(c.two), std::vector<long>{22});
@@ -35,7 +35,7 @@ TEST_F(Keypad, WordStepSpeaksOnceAndIsCutByAnotherKey) {
 }
 
 TEST_F(Keypad, KeysLoadTheArtOfTheirModeAndShakeAfterAPress) {
-  boot(4);
+  boot_phone(4);
   frames(2);
   btn* key1 = key_with_digit(1);
   ASSERT_NE(key1, nullptr);
@@ -80,26 +80,29 @@ TEST(SoundTable, KeysTypeTheirDigitAndSoundTheirRow) {
   for (int m : {2, 4, 5, 6}) EXPECT_EQ(key_base_scale(m), 1);
 }
 
-// The resting right panel only shows its grab tab beside the right column: every key there sounds. At
-// the start of a run the panel stands pulled out over that column, and the keys under it stay silent;
-// the middle column is never under it.
-TEST_F(Keypad, TheRightPanelSilencesOnlyTheKeysItCovers) {
+// The resting right panel only shows its grab tab beside the right column: every key there sounds, from
+// the first frames of a run. While a finger drags the panel out, no key answers.
+TEST_F(Keypad, TheRestingRightPanelLetsEveryKeySoundAndADraggedOneNone) {
   struct Case {
-    long at;
+    bool pulled;
     int digit;
     bool sounds;
-  } cases[] = {{5, 3, false},  {5, 6, false},  {5, 9, false}, {5, 2, true},
-               {300, 3, true}, {300, 6, true}, {300, 9, true}};
+  } cases[] = {{false, 3, true}, {false, 6, true}, {false, 9, true}, {false, 2, true},
+               {true, 3, false}, {true, 2, false}};
   for (auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.at) + ": key " + std::to_string(c.digit));
+    SCOPED_TRACE(std::string(c.pulled ? "pulled" : "at rest") + ": key " + std::to_string(c.digit));
     TearDown();
     SetUp();
     actions.clear();
     sounds.clear();
-    boot(1);
+    boot_phone(1);
+    if (c.pulled) {  // a second finger holds the panel out
+      down(1, 1, 570, 500);
+      for (long f = 2; f <= 5; ++f) move(f, 1, 570 - 56 * (f - 1), 500);
+    }
     auto p = key_point(c.digit);
-    tap(c.at, p.x, p.y);
-    run_to(c.at + 5);
+    tap(8, p.x, p.y);
+    run_before(13);
     EXPECT_EQ(plays_of("snd_" + std::to_string(c.digit)).size(), c.sounds ? 1u : 0u);
   }
 }

@@ -6,17 +6,16 @@
 
 #include <fstream>
 
-#include "tests/phone/live_game.h"
+#include "tests/support/live_game.h"
 
-using StatusBar = LiveGame;
+using StatusBar = LiveGameTest;
 
 namespace {
-constexpr double kBatX = 515, kClockX = 85, kBarY = 72;
-// The side panels are back at rest by this frame of a run (as the runner tests wait for).
-constexpr long kPanelsAtRest = 330;
+constexpr double kBatX = 495, kClockX = 115, kBarY = 72;
 
 // Frames at which the pulse is running (blinked false), as runs [first, last].
-std::vector<std::pair<long, long>> pulse_runs(LiveGame& g, long until, std::vector<int>* counts = nullptr) {
+std::vector<std::pair<long, long>> pulse_runs(LiveGameTest& g, long until,
+                                              std::vector<int>* counts = nullptr) {
   std::vector<std::pair<long, long>> runs;
   while (g.frame() < until) {
     g.frames(1);
@@ -35,7 +34,7 @@ std::vector<std::pair<long, long>> pulse_runs(LiveGame& g, long until, std::vect
 
 // Until the clock is first tapped, the time pulses three times 5 s after the start and every 10 s after.
 TEST_F(StatusBar, SignalPulsesForAttentionUntilTheClockIsTapped) {
-  boot(1);
+  boot_phone(1);
   auto* s = engine->world().first<signal_bars>();
   ASSERT_NE(s, nullptr);
   long start = frame();
@@ -55,12 +54,12 @@ TEST_F(StatusBar, SignalPulsesForAttentionUntilTheClockIsTapped) {
   tap(frame() + 300, 30, 1000);
   auto later = pulse_runs(*this, frame() + 700);
   EXPECT_TRUE(later.empty());
-  EXPECT_TRUE(std::filesystem::exists(root / "clock.pressed"));
+  EXPECT_TRUE(std::filesystem::exists(root / "save/clock.pressed"));
 }
 
 TEST_F(StatusBar, ClockMarkerKeepsTheSignalQuietInLaterRuns) {
-  std::ofstream(root / "clock.pressed").flush();
-  boot(1);
+  std::ofstream(root / "save/clock.pressed").flush();
+  boot_phone(1);
   auto* s = engine->world().first<signal_bars>();
   ASSERT_NE(s, nullptr);
   EXPECT_LT(s->timer(1), 0);
@@ -69,7 +68,7 @@ TEST_F(StatusBar, ClockMarkerKeepsTheSignalQuietInLaterRuns) {
 
 // The show's frames follow its step counter; the level flicker (frames 0..2) pauses meanwhile.
 TEST_F(StatusBar, BatteryChargingFramesFollowTheShow) {
-  boot(1);
+  boot_phone(1);
   auto* b = engine->world().first<bat>();
   ASSERT_NE(b, nullptr);
   auto expected = [](int step) {
@@ -82,10 +81,10 @@ TEST_F(StatusBar, BatteryChargingFramesFollowTheShow) {
       if (step <= m.from) frame = m.frame;
     return frame;
   };
-  run_to(kPanelsAtRest);  // the right panel stands over the battery at the start of a run
+  run_until_panels_rest();  // the left panel peeks out at the start of a run
   long press = frame() + 1;
   tap(press, kBatX, kBarY);
-  run_to(press);
+  run_before(press);
   for (int i = 0; i < 151; ++i) {
     frames(1);
     ASSERT_EQ(b->step, 150 - i);

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
-#include "tests/phone/game_binary.h"
+#include "tests/support/game_test.h"
 
 namespace {
 using nlohmann::json;
+class EntityLifetime : public GameTest {};
 
 // The caller's portrait in the incoming-call screen.
 constexpr double kPortraitX = 288, kPortraitY = 493;
@@ -18,7 +19,7 @@ json finger(long frame, const char* what, int device, double x, double y) {
 
 // The portrait answers through the handset, which ends itself mid-tap; with a second finger on the
 // answer mark in the same frame the handset is asked twice and must answer once.
-TEST(EntityLifetime, TappingTheCallersPortraitAnswersOnce) {
+TEST_F(EntityLifetime, TappingTheCallersPortraitAnswersOnce) {
   const std::vector<std::vector<json>> scripts = {
       {reminder(5, "3"), tap(30, kPortraitX, kPortraitY)},
       {reminder(5, "3"), finger(30, "down", 0, kPortraitX, kPortraitY),
@@ -26,11 +27,12 @@ TEST(EntityLifetime, TappingTheCallersPortraitAnswersOnce) {
   };
   for (const auto& script : scripts) {
     SCOPED_TRACE(script.size());
+    reset_save();
     GameInput in;
     in.save_files = in_mode(1);
     in.script = script;
     in.frames = 60;
-    auto out = run_game(in);
+    auto out = run(in);
     const long incoming = out.entered("incoming");
     ASSERT_GT(incoming, 0);
     ASSERT_LT(incoming, 30) << "the tap lands in the incoming call";

@@ -1,18 +1,20 @@
 // A save area that cannot keep what the game writes: the game goes on with what it knows.
 #include <gtest/gtest.h>
 
-#include "tests/scenario/scenario.h"
+#include "tests/support/game_test.h"
 
 namespace {
-int entries(const RunResult& r, const std::string& scene) {
+using Scenario = GameTest;
+
+int entries(const GameRecord& r, const std::string& scene) {
   int n = 0;
   for (const auto& s : r.scenes) n += s["scene"] == scene;
   return n;
 }
 }  // namespace
 
-// "lang_new.ini" is a folder, so no language choice can be written: the language screen takes the
-// device's language (or its installed pack) once and the phone stays.
+// "lang_new.ini" is a folder, so no language choice can be written: the first start takes the device's
+// language (or its installed pack) at once and the phone stays.
 TEST_F(Scenario, ALanguageThatCannotBeSavedHoldsForTheRun) {
   for (const std::string device : {"en", "de"}) {
     SCOPED_TRACE(device);
@@ -21,20 +23,12 @@ TEST_F(Scenario, ALanguageThatCannotBeSavedHoldsForTheRun) {
     if (device == "de") save_file("de/.installed", "{}");
     auto r = run(240, {}, "--device-language " + device);
     EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(entries(r, "lang"), 1);
-    EXPECT_EQ(entries(r, "main"), 2) << "the first start's phone, then the phone after the language screen";
+    EXPECT_EQ(entries(r, "lang"), 0) << "the language is at hand: no language screen";
+    EXPECT_EQ(entries(r, "main"), 1);
     EXPECT_EQ(r.state["scene"], "main");
     EXPECT_EQ(r.global()["current_mod"], device);
   }
 }
-
-namespace {
-bool logged(const RunResult& r, const std::string& part) {
-  for (const auto& l : r.log)
-    if (l.value("text", "").find(part) != std::string::npos) return true;
-  return false;
-}
-}  // namespace
 
 // Reads look in the save area first: a damaged copy of a layout there, or a config.bin nested beyond
 // reason, must cost a log line and nothing else.
@@ -45,7 +39,8 @@ TEST_F(Scenario, DamagedFilesInTheSaveAreaNeverStopTheStart) {
       {"scenes/main.json", R"({"views":[5]})", "scenes/main.json"},
       {"scenes/main.json", R"({"views":[{"visible":"yes","camera":[0,0,1,1],"port":[0,0,1,1]}]})", "visible"},
       {"scenes/main.json", "{\"entities\": [", "not valid JSON"},
-      {"scenes/main.json", "{\"entities\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "nested"},
+      {"scenes/main.json", "{\"entities\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "nested"},
       {"config.bin", std::string(200000, '[') + std::string(200000, ']'), "config.bin"},
       {"notifications.json", R"({"pending":[{"time":5,"title":{},"body":null,"data":[]}]})", "is number"},
   };
@@ -55,16 +50,18 @@ TEST_F(Scenario, DamagedFilesInTheSaveAreaNeverStopTheStart) {
     auto r = run(30);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.state["scene"], "main");
-    EXPECT_TRUE(logged(r, c.log)) << "the --log output has the line, even one written while the game was built";
+    EXPECT_TRUE(r.logged(c.log))
+        << "the --log output has the line, even one written while the game was built";
     std::filesystem::remove(root / "save" / c.file);
   }
 }
 
 TEST_F(Scenario, AScriptThatIsAFolderIsRefused) {
   std::filesystem::create_directories(root / "folder.jsonl");
-  const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + DINDOLO_GAME_BINARY +
-                          "' --headless --frames 5 --save-dir '" + (root / "save").string() + "' --script '" +
-                          (root / "folder.jsonl").string() + "' 2>/dev/null";
+  const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+                          DINDOLO_GAME_BINARY + "' --headless --frames 5 --save-dir '" +
+                          (root / "save").string() + "' --script '" + (root / "folder.jsonl").string() +
+                          "' 2>/dev/null";
   const int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);

@@ -10,12 +10,8 @@
 namespace {
 using nlohmann::json;
 
-class FirstStart : public GameTest {
+class FirstStart : public FreshInstallTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    forget_language();
-  }
   // A remote value "random_mod" = 2 in every fetch.
   std::string random_remote() {
     save_file("rc.json", R"({"random_mod": 2})");
@@ -24,6 +20,17 @@ class FirstStart : public GameTest {
 };
 
 class EveryStart : public GameTest {};
+
+// Visits of the phone book (the call button with nothing dialled), each left with its back button, one
+// every 100 frames.
+std::vector<json> phone_book_visits(int n) {
+  std::vector<json> script;
+  for (long f = 0; f < 100L * n; f += 100) {
+    script.push_back(tap(f + 10, kCallX, kRowY));
+    script.push_back(tap(f + 60, 30, 1000));
+  }
+  return script;
+}
 
 // Frames that the first idle call waits: 15 s after the phone screen the child first sees.
 constexpr long kFirstIdleCall = 900;
@@ -65,7 +72,6 @@ TEST_F(FirstStart, AGermanDeviceFetchesItsPackAndThePhoneAfterItIsTheApplication
   // The same start again, now watching the panels from the phone screen the child sees, up to the
   // first idle call 15 s after it.
   reset_save();
-  forget_language();
   in.options = {"--remote-config", random_remote()};
   in.script = {wait_line(phone, kPanelsAtRest)};
   in.frames = phone + kFirstIdleCall + 5;
@@ -97,11 +103,7 @@ TEST_F(EveryStart, ARandomStartModeIsDrawnOnceAndStaysForTheRun) {
   in.save_files = in_mode(0);
   in.options = {"--remote-config", (root / "save/rc.json").string()};
   in.wait_for = kPanelsAtRest;
-  // Three visits of the phone book (the call button with nothing dialled), each left with its back button.
-  for (long f : {0, 100, 200}) {
-    in.script.push_back(tap(f + 10, kCallX, kRowY));
-    in.script.push_back(tap(f + 60, 30, 1000));
-  }
+  in.script = phone_book_visits(3);
   in.frames = 300;
   auto r = run(in);
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -118,10 +120,7 @@ TEST_F(EveryStart, VisitsOfThePhoneLeaveSixPendingReminders) {
   GameInput in;
   in.save_files = in_mode(1);
   in.wait_for = kPanelsAtRest;
-  for (long f : {0, 100, 200}) {
-    in.script.push_back(tap(f + 10, kCallX, kRowY));
-    in.script.push_back(tap(f + 60, 30, 1000));
-  }
+  in.script = phone_book_visits(3);
   in.frames = 300;
   auto r = run(in);
   const auto scenes = r.scene_names();

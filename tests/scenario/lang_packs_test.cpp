@@ -38,21 +38,7 @@ class PackServer {
 };
 
 // Runs on the Android build from an empty save area: no language chosen yet.
-class LangPacks : public GameTest {
- protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    forget_language();
-  }
-  GameRecord play(long frames, const std::vector<nlohmann::json>& script, std::vector<std::string> options) {
-    GameInput in;
-    in.frames = frames;
-    in.script = script;
-    in.options = std::move(options);
-    in.clock.clear();
-    return run(in);
-  }
-};
+using LangPacks = FreshInstallTest;
 
 // Is the pixel part of the bar's green fill?
 bool green(const eng::gfx::Pixels& p, int x, int y) {
@@ -138,7 +124,6 @@ TEST_F(LangPacks, OfflineTheScreenSpeaksTheFailureAndShowsTheBanner) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.voice);
     reset_save();
-    forget_language();
     auto r = play(230, c.script, c.options);
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"main", "lang"}));

@@ -9,20 +9,8 @@
 namespace {
 
 // Runs on the Android build from an empty save area: no language chosen yet.
-class LangRuns : public GameTest {
+class LangRuns : public FreshInstallTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    forget_language();
-  }
-  GameRecord play(long frames, const std::vector<nlohmann::json>& script, std::vector<std::string> options) {
-    GameInput in;
-    in.frames = frames;
-    in.script = script;
-    in.options = std::move(options);
-    in.clock.clear();
-    return run(in);
-  }
   // A later visit: `current` chosen, the Russian and German packs installed.
   void later_visit(const std::string& current) {
     reset_save();
@@ -104,7 +92,6 @@ TEST_F(LangFirstStart, InstalledPacksStandFirstInReverseBaseOrder) {
   for (const auto& [slot, code] : cases) {
     SCOPED_TRACE(slot);
     reset_save();
-    forget_language();
     installed("ru");
     installed("de");
     auto r = play(40, {tap(10, slot_x(slot), slot_y(slot))}, {"--device-language", "ja", "--network", "off"});

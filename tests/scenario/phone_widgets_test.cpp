@@ -8,7 +8,7 @@
 
 namespace {
 using nlohmann::json;
-constexpr double kBatX = 515, kClockX = 85, kBarY = 72;
+constexpr double kBatX = 495, kClockX = 115, kBarY = 72;
 const char* kBattery = R"({"Function":"battery"})";
 const char* kClock = R"({"Function":"Clock"})";
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-class Replay : public GameTest {};
+class Replay : public FreshInstallTest {};
 
 std::string dump(const std::vector<nlohmann::json>& records) {
   std::string out;
@@ -20,7 +20,6 @@ TEST_F(Replay, ThreeRunsOfADownloadGiveTheSameScenesEventsAndSounds) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     reset_save();
-    forget_language();
     GameInput in;
     in.device_language = "de";  // the first start fetches the German pack
     in.script = {key(260, 1), key(280, 2)};

@@ -253,6 +253,16 @@ class GameTest : public ::testing::Test {
     return run(in, extra);
   }
 
+  // `frames` frames from frame 0 with these command-line options, seed 5, the runner's default clock.
+  GameRecord play(long frames, const std::vector<nlohmann::json>& script, std::vector<std::string> options) {
+    GameInput in;
+    in.frames = frames;
+    in.script = script;
+    in.options = std::move(options);
+    in.clock.clear();
+    return run(in);
+  }
+
   GameRecord run(const GameInput& in, const std::string& extra = "") {
     for (auto& [file, text] : in.save_files) save_file(file, text);
     for (auto* name : {"events.jsonl", "sounds.jsonl", "scenes.jsonl", "log.jsonl", "notifications.jsonl",
@@ -391,4 +401,17 @@ class GameTest : public ::testing::Test {
                           std::filesystem::copy_options::recursive);
   }
   bool own_data_ = false;
+};
+
+// A fresh installation: an empty save area, no language chosen yet.
+class FreshInstallTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    forget_language();
+  }
+  void reset_save() {
+    GameTest::reset_save();
+    forget_language();
+  }
 };

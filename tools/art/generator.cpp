@@ -1,5 +1,7 @@
 #include "tools/art/generator.h"
 
+#include "tools/art/emoji_svg.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -69,9 +71,9 @@ std::string number_text(double v) {
   return ss.str();
 }
 
-// The tool's own bytes take part in every cache key: a changed drawing kit redraws everything.
+// The tool's own bytes and the emoji set take part in every cache key: a changed kit redraws everything.
 const std::string& tool_identity() {
-  static const std::string id = hash_hex(read_bytes("/proc/self/exe"));
+  static const std::string id = hash_hex(read_bytes("/proc/self/exe") + emoji_set_identity());
   return id;
 }
 

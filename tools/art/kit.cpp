@@ -1,5 +1,7 @@
 #include "tools/art/kit.h"
 
+#include "tools/art/emoji_svg.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -106,13 +108,16 @@ LayoutPtr make_layout(cairo_t* cr, const std::string& text, const std::string& f
 
 }  // namespace
 
-void set_source(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void set_source(cairo_t* cr, const Rgba& c) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 
 void blur_alpha(std::vector<unsigned char>& a, int w, int h, int stride, int radius) {
   if (radius <= 0 || w <= 0 || h <= 0) return;
   std::vector<unsigned char> tmp(a.size());
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) box_pass(&a[static_cast<size_t>(y) * stride], &tmp[static_cast<size_t>(y) * stride], w, 1, radius);
+    for (int y = 0; y < h; ++y)
+      box_pass(&a[static_cast<size_t>(y) * stride], &tmp[static_cast<size_t>(y) * stride], w, 1, radius);
     for (int x = 0; x < w; ++x) box_pass(&tmp[x], &a[x], h, stride, radius);
   }
 }
@@ -280,23 +285,29 @@ void draw_emoji(cairo_t* cr, const std::string& text, double cx, double cy, cons
   SurfacePtr glyph(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
   {
     CairoPtr g(cairo_create(glyph.get()));
-    // Noto Color Emoji glyphs are about 1.17 em tall; ask for the em that gives the wanted height.
-    LayoutPtr layout = make_layout(g.get(), text, "Noto Color Emoji", o.size / 1.17);
-    if (pango_layout_get_unknown_glyphs_count(layout.get()) > 0) {
-      throw std::runtime_error("no emoji glyph for \"" + text + "\"");
+    if (has_svg_emoji(text)) {
+      // Drawn from the vector set at the size it is shown, never scaled up from a font's bitmap.
+      draw_svg_emoji(g.get(), text, side / 2.0, side / 2.0, o.size);
+    } else {
+      // The set has no country flags: those few come from the colour font, whose glyphs are about
+      // 1.17 em tall; ask for the em that gives the wanted height.
+      LayoutPtr layout = make_layout(g.get(), text, "Noto Color Emoji", o.size / 1.17);
+      if (pango_layout_get_unknown_glyphs_count(layout.get()) > 0) {
+        throw std::runtime_error("no emoji glyph for \"" + text + "\"");
+      }
+      PangoRectangle ink_rect, logical;
+      pango_layout_get_pixel_extents(layout.get(), &ink_rect, &logical);
+      if (ink_rect.width <= 0 || ink_rect.height <= 0) {
+        throw std::runtime_error("emoji \"" + text + "\" draws nothing");
+      }
+      // Fit the ink box into the wanted size, whatever the glyph's own proportions.
+      const double k = o.size / std::max(ink_rect.width, ink_rect.height);
+      cairo_translate(g.get(), side / 2.0, side / 2.0);
+      cairo_scale(g.get(), k, k);
+      cairo_translate(g.get(), -(ink_rect.x + ink_rect.width / 2.0), -(ink_rect.y + ink_rect.height / 2.0));
+      pango_cairo_update_layout(g.get(), layout.get());
+      pango_cairo_show_layout(g.get(), layout.get());
     }
-    PangoRectangle ink_rect, logical;
-    pango_layout_get_pixel_extents(layout.get(), &ink_rect, &logical);
-    if (ink_rect.width <= 0 || ink_rect.height <= 0) {
-      throw std::runtime_error("emoji \"" + text + "\" draws nothing");
-    }
-    // Fit the ink box into the wanted size, whatever the glyph's own proportions.
-    const double k = o.size / std::max(ink_rect.width, ink_rect.height);
-    cairo_translate(g.get(), side / 2.0, side / 2.0);
-    cairo_scale(g.get(), k, k);
-    cairo_translate(g.get(), -(ink_rect.x + ink_rect.width / 2.0), -(ink_rect.y + ink_rect.height / 2.0));
-    pango_cairo_update_layout(g.get(), layout.get());
-    pango_cairo_show_layout(g.get(), layout.get());
   }
   cairo_surface_flush(glyph.get());
 
@@ -307,7 +318,8 @@ void draw_emoji(cairo_t* cr, const std::string& text, double cx, double cy, cons
     unsigned char* md = cairo_image_surface_get_data(m.get());
     std::vector<unsigned char> buf(static_cast<size_t>(ms) * side, 0);
     for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x) buf[static_cast<size_t>(y) * ms + x] = gd[static_cast<size_t>(y) * gs + x * 4 + 3];
+      for (int x = 0; x < side; ++x)
+        buf[static_cast<size_t>(y) * ms + x] = gd[static_cast<size_t>(y) * gs + x * 4 + 3];
     }
     if (grow > 0) {
       // Blur and re-threshold: a round dilation by about `grow` pixels with a soft edge.

@@ -59,7 +59,8 @@ struct EmojiOptions {
   bool flip = false;      // mirrored horizontally
 };
 
-// Draws a colour emoji centred on (cx, cy). Throws std::runtime_error when the font has no glyph.
+// Draws a colour emoji centred on (cx, cy), from the vector set (emoji_svg.h). Throws
+// std::runtime_error when the set has no such emoji.
 void draw_emoji(cairo_t* cr, const std::string& text, double cx, double cy, const EmojiOptions& opt);
 
 struct TextOptions {

@@ -6,14 +6,17 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "tools/art/emoji_svg.h"
 #include "tools/art/generator.h"
 #include "tools/art/recipe.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: dindolo_art --recipes DIR --out DIR [--cache DIR] [--sheets DIR] [--jobs N] [--stamp FILE]\n");
+  std::fprintf(
+      stderr,
+      "usage: dindolo_art --recipes DIR --out DIR --emoji-svg DIR [--cache DIR] [--sheets DIR] [--jobs N]\n"
+      "                   [--stamp FILE]\n");
   return 2;
 }
 
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {
       opt.sheets = v;
     } else if (a == "--jobs") {
       opt.jobs = std::atoi(v.c_str());
+    } else if (a == "--emoji-svg") {
+      art::set_emoji_svg_dir(v);
     } else if (a == "--stamp") {
       stamp = v;
     } else {

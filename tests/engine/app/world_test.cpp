@@ -341,6 +341,7 @@ TEST_F(WorldTest, AnEntityDestroyedInAnyCallbackLivesUntilTheCallbackReturns) {
     g_freed = 0;
     auto& e = world().create<SelfDestroyer>(0, 0);
     e.when = when == "hook" ? "user_event" : when;
+    const std::string callback = e.when;  // read before the frames that free it
     const eng::EntityId id = e.id();
     if (when == "animation_end") {
       // Without a screen no image has frames, so the animation phase is run with a one-frame count.
@@ -351,7 +352,6 @@ TEST_F(WorldTest, AnEntityDestroyedInAnyCallbackLivesUntilTheCallbackReturns) {
       // A timer set in on_create fires a frame later than the other callbacks.
       for (int f = 0; f < 3 && g_trail.size() < 2; ++f) engine.run_frame();
     }
-    const std::string callback = e.when;
     ASSERT_EQ(g_trail.size(), 2u) << "the callback ran once and made its successor";
     EXPECT_EQ(g_trail[1], callback + ":still here:freed=0:alive=0");
     EXPECT_EQ(world().find<SelfDestroyer>(id), nullptr);

@@ -6,7 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
+
 namespace eng::audio::test {
+
+// Tests of the mixer's sums read the output sample for sample: without the master guard, whose
+// look-ahead delays everything and whose leveller would change loud sums.
+inline Config exact() {
+  Config c;
+  c.master_guard = false;
+  return c;
+}
 
 std::vector<std::byte> pcm16_bytes(const std::vector<int16_t>& samples);
 

@@ -31,7 +31,7 @@ Sound click_track(Audio& audio, int k) {
 }
 
 TEST(AudioGroup, TenTracksStayAlignedForTenMinutes) {
-  Audio audio;
+  Audio audio(test::exact());
   Group g = audio.create_group(true);
   for (int k = 0; k < 10; ++k) ASSERT_EQ(audio.group_add(g, click_track(audio, k)), k);
   const int64_t cycle = track_length(9);  // the longest track sets the loop
@@ -71,7 +71,7 @@ TEST(AudioGroup, TenTracksStayAlignedForTenMinutes) {
 
 TEST(AudioGroup, StreamedTracksLoopTogetherWithTheMemoryOnes) {
   test::TempDir dir;
-  Config cfg;
+  Config cfg = test::exact();
   cfg.stream_threshold_seconds = 0.5;
   Audio audio(cfg);
   std::vector<std::string> paths;
@@ -107,7 +107,7 @@ TEST(AudioGroup, StreamedTracksLoopTogetherWithTheMemoryOnes) {
 }
 
 TEST(AudioGroup, OneShotGroupEndsAndStopsAreRecordedPerTrack) {
-  Audio audio;
+  Audio audio(test::exact());
   std::vector<nlohmann::json> recs;
   eng::records::set_sink(eng::records::Channel::Sounds, [&](const nlohmann::json& j) { recs.push_back(j); });
   Group g = audio.create_group(false);
@@ -139,7 +139,7 @@ TEST(AudioGroup, OneShotGroupEndsAndStopsAreRecordedPerTrack) {
 }
 
 TEST(AudioGroup, ReplayStartsEveryTrackFromTheTop) {
-  Audio audio;
+  Audio audio(test::exact());
   Group g = audio.create_group(true);
   audio.group_add(g, click_track(audio, 2));
   audio.group_play(g);

@@ -25,7 +25,7 @@ std::vector<int16_t> level_samples(int n) {
 }
 
 struct AudioHeadless : ::testing::Test {
-  explicit AudioHeadless(Config cfg = {}) : audio(cfg) { audio.set_capture(true); }
+  explicit AudioHeadless(Config cfg = test::exact()) : audio(cfg) { audio.set_capture(true); }
   Sound levels(int frames, const char* name = "levels") {
     return audio.load_pcm16(test::pcm16_bytes(level_samples(frames)), kRate, name);
   }
@@ -200,7 +200,7 @@ TEST_F(AudioHeadless, PlaysAndGameStopsAreRecordedNaturalEndsAreNot) {
 
 struct AudioThreeVoices : AudioHeadless {
   static Config cfg() {
-    Config c;
+    Config c = test::exact();
     c.max_voices = 3;
     return c;
   }
@@ -231,7 +231,7 @@ TEST_F(AudioThreeVoices, TheLowestPriorityOldestVoiceYields) {
 
 struct AudioStreamed : AudioHeadless {
   static Config cfg() {
-    Config c;
+    Config c = test::exact();
     c.stream_threshold_seconds = 0.5;
     return c;
   }
@@ -244,7 +244,7 @@ TEST_F(AudioStreamed, OggLoopsWithoutGapOrClickWhetherStreamedOrDecoded) {
   std::string path = dir.write("loop.ogg", test::ogg_bytes(1, kRate, test::sine(48000, 480, kRate, 0.5f)));
   for (bool whole : {false, true}) {
     SCOPED_TRACE(whole ? "decoded whole" : "streamed");
-    Config cfg;
+    Config cfg = test::exact();
     cfg.stream_threshold_seconds = whole ? 100 : 0.5;
     Audio a(cfg);
     a.set_capture(true);

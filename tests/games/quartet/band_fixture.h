@@ -11,28 +11,24 @@
 #include "games/quartet/quartet_help.h"
 #include "games/quartet/quartet_stage.h"
 #include "phone/btn.h"
-#include "tests/phone/game_binary.h"
-#include "tests/phone/live_game.h"
+#include "tests/support/game_test.h"
+#include "tests/support/live_game.h"
 
-class Band : public LiveGame {
+class Band : public LiveGameTest {
  public:
   // Mode 6 on the phone screen, the curtain open and the side panels back at rest off the keys.
   void start_band() {
-    boot(6);
-    run_to(kPanelsAtRest);
+    boot_phone(6);
+    run_until_panels_rest();
     wait_for([this] { return band() && !band()->curtain_exists(); }, 400);
   }
   quartet_ctl* band() { return engine->world().first<quartet_ctl>(); }
   btn* key(int digit) { return key_with_digit(digit); }
-  template <class T>
-  T* first() {
-    return engine->world().first<T>();
-  }
   // Presses at the start of the next frame and lifts two frames later; returns the frame of the press.
   long press(double x, double y) {
     const long f = frame() + 1;
     tap(f, x, y);
-    run_to(f + 1);
+    run_before(f + 1);
     return f;
   }
   long press_key(int digit) {

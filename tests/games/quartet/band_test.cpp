@@ -94,11 +94,11 @@ TEST_F(Band, TheZeroKeyBuildsTheSongUpInBothOrdersAndSilencesIt) {
 TEST_F(Band, AnyKeyStopsTheBuildUpAndSwitchingTheBandOffStopsItToo) {
   start_band();
   press_key(0);
-  run_to(frame() + 250);
+  run_before(frame() + 250);
   EXPECT_EQ(layers_on(), (std::vector<int>{3, 5}));
   press_key(7);
   EXPECT_FALSE(band()->is_sequnce_on);
-  run_to(frame() + 600);
+  run_before(frame() + 600);
   EXPECT_EQ(layers_on(), (std::vector<int>{3, 5, 7})) << "the layers already on stay on";
   // A menu or the grown-up check switches the band off: no layer comes back afterwards.
   press_key(0);
@@ -106,7 +106,7 @@ TEST_F(Band, AnyKeyStopsTheBuildUpAndSwitchingTheBandOffStopsItToo) {
   EXPECT_TRUE(band()->is_sequnce_on);
   band()->disabled_quartet();
   EXPECT_FALSE(band()->is_sequnce_on);
-  run_to(frame() + 500);  // two build-up steps' time, before the idle call of the quiet phone
+  run_before(frame() + 500);  // two build-up steps' time, before the idle call of the quiet phone
   ASSERT_TRUE(band());
   EXPECT_TRUE(layers_on().empty());
 }
@@ -119,7 +119,7 @@ TEST_F(Band, TheGroupStaysInStepForMinutesAndWrapsAtOneLength) {
   ASSERT_GT(loop, 20.0);
   for (int minute = 0; minute < 3; ++minute) {
     for (int k : {2, 4, 7, 2}) {
-      run_to(frame() + 900);
+      run_before(frame() + 900);
       press_key(k);
     }
     const double played = (frame() - start) / 60.0 + 1.0 / 60;
@@ -181,7 +181,7 @@ TEST_F(Band, FireworksLightTheSkyOnceAndTheButtonWaitsForTheEnd) {
   EXPECT_TRUE(band()->is_dark_bg);
   EXPECT_EQ(plays_of("game_sounds/quartet_vfx/snd_quartet_confetti.ogg").size(), 1u);
   EXPECT_EQ(plays_of("game_sounds/quartet_vfx/snd_quartet_fireworks.ogg").size(), 1u);
-  run_to(frame() + 40);
+  run_before(frame() + 40);
   EXPECT_GT(
       eng::find_particles(engine->world(), engine->world().by_kind("particle_system").at(0)->id())->count(),
       300)
@@ -223,14 +223,14 @@ TEST_F(Band, TheHintHandComesEveryFiveSecondsOfQuietAndWaitsDuringTheBuildUp) {
   // While the build-up runs the count stands still.
   press_key(2);
   press_key(0);
-  run_to(frame() + 900);
+  run_before(frame() + 900);
   EXPECT_FALSE(engine->world().exists<quartet_help>());
 }
 
 TEST_F(Band, IdleCallsWaitWhileALayerPlays) {
   start_band();
   press_key(1);
-  run_to(frame() + 3000);
+  run_before(frame() + 3000);
   EXPECT_EQ(scene(), "main") << "no call while the band plays";
   const long quiet = press_key(1);
   ASSERT_TRUE(wait_for([this] { return scene() != "main"; }, 2600));

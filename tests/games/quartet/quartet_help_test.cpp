@@ -6,7 +6,7 @@
 #include "engine/app/skeleton_art.h"
 #include "engine/app/world.h"
 #include "games/quartet/quartet_help.h"
-#include "tests/phone/live_game.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ struct end_listener : eng::Entity {
   void on_animation_end(int track) override { ends.emplace_back(world().frame(), track); }
 };
 
-using QuartetHelp = LiveGame;
+using QuartetHelp = LiveGameTest;
 
 TEST_F(QuartetHelp, TapsOnceWhereItIsShownAndGoes) {
-  boot(0);
+  boot_phone(0);
   frames(2);
   auto& world = engine->world();
   auto& hand = show_quartet_help(world, 100, 600);
@@ -42,7 +42,7 @@ TEST_F(QuartetHelp, TapsOnceWhereItIsShownAndGoes) {
 }
 
 TEST_F(QuartetHelp, AnAnimationThatCannotPlayEndsInTheNextFrame) {
-  boot(0);
+  boot_phone(0);
   frames(2);
   auto& world = engine->world();
   auto& skeleton = world.create<end_listener>(100, 100, 0);

@@ -97,10 +97,16 @@ struct RunResult {
   std::string out, err;
 };
 
+// The emoji SVG set fetched beside the generator (by this build or the one whose assets it borrows).
+fs::path emoji_set() {
+  return tool_path().parent_path().parent_path().parent_path() / "emoji_svg";
+}
+
 RunResult run_tool(const fs::path& recipes, const fs::path& out, const fs::path& cache, int jobs) {
   const fs::path log_out = out.string() + ".stdout", log_err = out.string() + ".stderr";
   std::string cmd = "'" + tool_path().string() + "' --recipes '" + recipes.string() + "' --out '" +
-                    out.string() + "' --jobs " + std::to_string(jobs);
+                    out.string() + "' --jobs " + std::to_string(jobs) + " --emoji-svg '" +
+                    emoji_set().string() + "'";
   if (!cache.empty()) cmd += " --cache '" + cache.string() + "'";
   cmd += " >'" + log_out.string() + "' 2>'" + log_err.string() + "'";
   RunResult r;
@@ -198,6 +204,8 @@ TEST(ArtTree, EveryExpectedImageExistsWithItsFrames) {
       {"asets/dialer/spr_btn_quartet_9_1.png", 1},
       {"asets/dialer/10.png", 1},
       {"sprites/spr_flags.png", 20},
+      {"sprites/spr_app_icon.png", 1},
+      {"sprites/spr_phone_book.png", 1},
       {"sprites/spr_ch_lang.png", 20},
       {"sprites/spr_bar.png", 2},
       {"sprites/spr_baner.png", 2},
@@ -282,6 +290,14 @@ TEST(ArtTree, SidecarsMatchTheManifestAndFramesAreNotBlank) {
     }
   }
   EXPECT_GT(sprites, 0);
+}
+
+// The emoji artwork's licence and attribution travel with the pictures drawn from it.
+TEST(ArtTree, TheEmojiSetsLicenceAndAttributionShip) {
+  const std::string attribution = read_file(kData / "licenses/emoji.md");
+  EXPECT_NE(attribution.find("Noto Emoji"), std::string::npos);
+  EXPECT_NE(attribution.find("Apache License, Version 2.0"), std::string::npos);
+  EXPECT_NE(read_file(kData / "licenses/Apache-2.0.txt").find("Apache License"), std::string::npos);
 }
 
 TEST(ArtTree, FontSidecarNamesItsFirstCharacter) {

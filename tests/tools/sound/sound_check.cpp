@@ -126,6 +126,33 @@ double sample_peak_db(const Pcm& pcm) {
   return peak > 0 ? 20 * std::log10(peak) : -100;
 }
 
+double true_peak_db(const Pcm& pcm) {
+  if (!pcm.channels) return -100;
+  constexpr int kUp = 8, kHalf = 32;
+  // taps[p][k]: the weight of sample i + k - kHalf + 1 for the point p / kUp after sample i (Blackman).
+  static double taps[kUp][2 * kHalf];
+  for (int p = 0; p < kUp; ++p)
+    for (int k = 0; k < 2 * kHalf; ++k) {
+      double d = double(p) / kUp - (k - kHalf + 1);
+      double sinc = std::fabs(d) < 1e-12 ? 1 : std::sin(M_PI * d) / (M_PI * d);
+      taps[p][k] = sinc * (0.42 + 0.5 * std::cos(M_PI * d / kHalf) + 0.08 * std::cos(2 * M_PI * d / kHalf));
+    }
+  long frames = static_cast<long>(pcm.samples.size() / pcm.channels);
+  double peak = 0;
+  for (int c = 0; c < pcm.channels; ++c) {
+    auto at = [&](long i) { return i < 0 || i >= frames ? 0.0 : double(pcm.samples[i * pcm.channels + c]); };
+    for (long i = 0; i < frames; ++i) {
+      peak = std::max(peak, std::fabs(at(i)));
+      for (int p = 1; p < kUp; ++p) {
+        double acc = 0;
+        for (int k = 0; k < 2 * kHalf; ++k) acc += taps[p][k] * at(i + k - kHalf + 1);
+        peak = std::max(peak, std::fabs(acc));
+      }
+    }
+  }
+  return peak > 0 ? 20 * std::log10(peak) : -100;
+}
+
 double active_seconds(const Pcm& pcm, double threshold_db) {
   if (!pcm.channels) return 0;
   size_t window = static_cast<size_t>(pcm.rate / 100), frames = pcm.samples.size() / pcm.channels;

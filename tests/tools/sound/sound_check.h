@@ -21,6 +21,9 @@ std::string read_file(const std::string& path);
 // for four seconds, so the result is the loudness of the sound itself.
 double integrated_lufs(const Pcm& pcm);
 double sample_peak_db(const Pcm& pcm);
+// Peak between the samples too: 8x oversampled with a long windowed sinc (a finer look than a
+// 4x meter, so it never reads lower).
+double true_peak_db(const Pcm& pcm);
 // Seconds of 10 ms windows above threshold_db RMS.
 double active_seconds(const Pcm& pcm, double threshold_db);
 
