@@ -16,9 +16,9 @@
 #include "drawing/colouring/picture.h"
 #include "engine/app/world.h"
 #include "engine/gfx/png.h"
-#include "tests/core/game_run.h"
+#include "tests/support/live_game.h"
 
-class ColouringRun : public GameRun {
+class ColouringRun : public LiveGameTest {
  protected:
   // A square region of a test picture, in scene units as placed on screen.
   struct Square {
@@ -27,7 +27,7 @@ class ColouringRun : public GameRun {
   };
 
   void SetUp() override {
-    GameRun::SetUp();
+    LiveGameTest::SetUp();
     // The generated tree, entry by entry, so that the test may still add files of its own.
     for (const auto& e : std::filesystem::directory_iterator(DINDOLO_DATA_DIR))
       std::filesystem::create_directory_symlink(e.path(), root / "data" / e.path().filename());
@@ -43,7 +43,7 @@ class ColouringRun : public GameRun {
   }
 
   // Enters the colouring scene and runs until it takes taps.
-  scene& enter() {
+  ::scene& enter() {
     engine->world().go_to("live_coloring");
     frames(1);
     entered = frame();
@@ -53,7 +53,7 @@ class ColouringRun : public GameRun {
     EXPECT_TRUE(run_until([&] { return frame_entity() && frame_entity()->down; }, 30));
     return *p;
   }
-  scene* picture() { return engine->world().first<scene>(); }
+  ::scene* picture() { return engine->world().first<::scene>(); }
   alive_coloring_frame* frame_entity() { return engine->world().first<alive_coloring_frame>(); }
   bntPlayStop* play_button() { return engine->world().first<bntPlayStop>(); }
   color_sel* swatch(int numb) {
@@ -99,10 +99,10 @@ class ColouringRun : public GameRun {
       const std::string name = "slot" + std::to_string(s.region);
       slots.push_back({{"name", name}, {"bone", "root"}, {"attachment", "sq"}});
       atts[name] = {{"sq",
-                     {{"x", (s.cx - 280) / scene::kScale},
-                      {"y", -(s.cy - 470) / scene::kScale},
-                      {"width", s.w / scene::kScale},
-                      {"height", s.h / scene::kScale}}}};
+                     {{"x", (s.cx - 280) / ::scene::kScale},
+                      {"y", -(s.cy - 470) / ::scene::kScale},
+                      {"width", s.w / ::scene::kScale},
+                      {"height", s.h / ::scene::kScale}}}};
     }
     slots.push_back({{"name", "outline"}, {"bone", "root"}, {"attachment", "sq"}});
     atts["outline"] = {{"sq", {{"x", 0}, {"y", 260}, {"width", 20}, {"height", 20}}}};

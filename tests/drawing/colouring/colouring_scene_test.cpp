@@ -24,12 +24,12 @@ class Colouring : public ColouringRun {
     plant_picture(ten_squares());
     boot_game();
   }
-  int coloured(const scene& p) const {
+  int coloured(const ::scene& p) const {
     return static_cast<int>(
         std::count_if(p.colors.begin(), p.colors.end(), [](auto c) { return c != kWhite; }));
   }
   // Eight of the ten coloured, then the play button once it takes taps: the picture moves.
-  void play_after_eight(scene& p) {
+  void play_after_eight(::scene& p) {
     paint(1, 8);
     ASSERT_TRUE(run_until([&] { return play_button()->touchable(); }, 40));
     tap(play_button()->x, play_button()->y);
@@ -46,7 +46,7 @@ class Colouring : public ColouringRun {
 };
 
 TEST_F(Colouring, ATapColoursTheRegionUnderItWithThePaletteColourAndFillsFromTheFinger) {
-  scene& p = enter();
+  ::scene& p = enter();
   EXPECT_EQ(p.scene_col_cnt, 10);
   EXPECT_EQ(p.colors_count[3], 60u * 60u) << "a 60 x 60 square";
   const auto* pal = engine->world().first<palette>();
@@ -79,7 +79,7 @@ TEST_F(Colouring, ATapColoursTheRegionUnderItWithThePaletteColourAndFillsFromThe
 }
 
 TEST_F(Colouring, ATapOnNoRegionChangesNoColourButStillCountsAsDrawing) {
-  scene& p = enter();
+  ::scene& p = enter();
   tap(290, 600);  // inside the frame, between the squares
   EXPECT_EQ(coloured(p), 0);
   EXPECT_FALSE(p.fade);
@@ -92,7 +92,7 @@ TEST_F(Colouring, ATapOnNoRegionChangesNoColourButStillCountsAsDrawing) {
 }
 
 TEST_F(Colouring, PlayButtonFadesInOnlyAfterMoreThanSeventyPercentAndIsTappableTwentyFramesLater) {
-  scene& p = enter();
+  ::scene& p = enter();
   paint(1, 7);
   frames(3);
   EXPECT_EQ(play_button()->image_alpha, 0) << "7 of 10 is not more than 70 %";
@@ -105,7 +105,7 @@ TEST_F(Colouring, PlayButtonFadesInOnlyAfterMoreThanSeventyPercentAndIsTappableT
 }
 
 TEST_F(Colouring, CompletionBlocksTouchFor150FramesThenTheAnimationStartsWithItsSound) {
-  scene& p = enter();
+  ::scene& p = enter();
   paint(1, 9);
   const long last_tap = frame(), completed = last_tap;  // the press frame
   tap(ten_squares()[9].cx, ten_squares()[9].cy);
@@ -143,7 +143,7 @@ TEST_F(Colouring, CompletionBlocksTouchFor150FramesThenTheAnimationStartsWithIts
 }
 
 TEST_F(Colouring, CompletingWhileAnimatingBlocksTouchAndLeavesTheAnimationRunning) {
-  scene& p = enter();
+  ::scene& p = enter();
   ASSERT_NO_FATAL_FAILURE(play_after_eight(p));
   paint(9, 9);
   const long before = frame();
@@ -158,7 +158,7 @@ TEST_F(Colouring, CompletingWhileAnimatingBlocksTouchAndLeavesTheAnimationRunnin
 }
 
 TEST_F(Colouring, StopFreezesThePictureAndPlayResumesTheSoundWhereTheAnimationIs) {
-  scene& p = enter();
+  ::scene& p = enter();
   ASSERT_NO_FATAL_FAILURE(play_after_eight(p));
   frames(90);
   tap(play_button()->x, play_button()->y);
@@ -176,7 +176,7 @@ TEST_F(Colouring, StopFreezesThePictureAndPlayResumesTheSoundWhereTheAnimationIs
 }
 
 TEST_F(Colouring, ClearDuringTheAnimationWipesEverythingAndStopsIt) {
-  scene& p = enter();
+  ::scene& p = enter();
   paint(1, 10);
   ASSERT_TRUE(run_until([&] { return p.live; }, 200));
   p.wait_for_snapshots();
@@ -241,7 +241,7 @@ TEST_F(Colouring, PicturesCycleWithoutRepeatingAcrossVisits) {
   std::vector<std::string> seen;
   std::vector<size_t> left;
   for (int visit = 0; visit < 5; ++visit) {
-    scene& p = enter();
+    ::scene& p = enter();
     seen.push_back(p.picture);
     EXPECT_EQ(global.scene, p.picture);
     left.push_back(global.imagesCurrent->len());
@@ -261,7 +261,7 @@ TEST_F(Colouring, PicturesCycleWithoutRepeatingAcrossVisits) {
 }
 
 TEST_F(Colouring, ColoursSurviveLeavingAndRestartingAndTheCacheIsLeftAlone) {
-  scene& p = enter();
+  ::scene& p = enter();
   const std::string name = p.picture;
   paint(1, 2);
   const auto c1 = p.colors[1], c2 = p.colors[2];
@@ -276,7 +276,7 @@ TEST_F(Colouring, ColoursSurviveLeavingAndRestartingAndTheCacheIsLeftAlone) {
 
   // The same picture again, in a later cycle: the same colours; the cache is left as it was.
   for (int visit = 0; visit < 3; ++visit) {
-    scene& again = enter();
+    ::scene& again = enter();
     if (again.picture == name) {
       EXPECT_EQ(again.colors[1], c1);
       EXPECT_EQ(again.colors[2], c2);
@@ -295,7 +295,7 @@ TEST_F(Colouring, ColoursSurviveLeavingAndRestartingAndTheCacheIsLeftAlone) {
   boot_game();
   bool met = false;
   for (int visit = 0; visit < 3 && !met; ++visit) {
-    scene& later = enter();
+    ::scene& later = enter();
     met = later.picture == name;
     if (met) {
       EXPECT_EQ(later.colors[1], c1);
@@ -323,7 +323,7 @@ TEST_F(ColouringFiles, AValidCacheIsBelievedAndADamagedOneIsRecounted) {
   for (std::string p : {"cat", "pony", "plane"}) save_file(p + "pix_cnt", p == "cat" ? valid : "7 bytes");
   boot_game();
   for (int visit = 0; visit < 3; ++visit) {
-    scene& p = enter();
+    ::scene& p = enter();
     if (p.picture == "cat") {
       EXPECT_EQ(p.colors_count[1], 7u);
       EXPECT_EQ(p.colors_count[2], 0u);
@@ -341,7 +341,7 @@ TEST_F(ColouringFiles, AValidCacheIsBelievedAndADamagedOneIsRecounted) {
 TEST_F(ColouringFiles, ADamagedMapStartsBlankWithALogLine) {
   for (std::string p : {"cat", "pony", "plane"}) save_file("saves/" + p + ".map", "garbage, not a map");
   boot_game();
-  scene& p = enter();
+  ::scene& p = enter();
   EXPECT_TRUE(std::all_of(p.colors.begin(), p.colors.end(), [](auto c) { return c == kWhite; }));
   EXPECT_TRUE(logged("saves/" + p.picture + ".map cannot be read"));
   EXPECT_EQ(p.scene_hit_cnt, 0);
@@ -353,7 +353,7 @@ TEST_F(ColouringFiles, ASavedCompletePictureShowsThePlayButtonAtOnceAndDoesNotSt
   for (int n = 1; n <= 10; ++n) all[std::to_string(n)] = 0xEDEDED;  // the palette's white counts
   for (std::string p : {"cat", "pony", "plane"})
     ASSERT_TRUE(game::save_protected_map("saves/" + p + ".map", all));
-  scene& p = enter();
+  ::scene& p = enter();
   EXPECT_EQ(p.scene_hit_cnt, 10);
   ASSERT_TRUE(run_until([&] { return play_button()->touchable(); }, 25));
   frames(200);
@@ -366,7 +366,7 @@ TEST_F(Colouring, TheSmallRegionUnderAFingerWinsOverTheLargeOne) {
   plant_picture({{1, 280, 460, 300, 200}, {2, 300, 460, 6, 6}});
   engine->world().go_to("main");
   frames(1);
-  scene& p = enter();
+  ::scene& p = enter();
   tap(292, 460);
   EXPECT_NE(p.colors[2], kWhite);
   EXPECT_EQ(p.colors[1], kWhite);
@@ -375,7 +375,7 @@ TEST_F(Colouring, TheSmallRegionUnderAFingerWinsOverTheLargeOne) {
 }
 
 TEST_F(Colouring, ATapStillFindsItsRegionAfterTheCanvasesWereLost) {
-  scene& p = enter();
+  ::scene& p = enter();
   tap(130, 330);  // makes the block canvas
   frames(1);
   engine->display()->recreate_context();  // what the platform does to a paused app's GPU memory
@@ -385,7 +385,7 @@ TEST_F(Colouring, ATapStillFindsItsRegionAfterTheCanvasesWereLost) {
 }
 
 TEST_F(Colouring, HintsPointAtTheLowestWhiteRegionThenAtPlayThenAtNext) {
-  scene& p = enter();
+  ::scene& p = enter();
   ASSERT_TRUE(run_until([&] { return engine->world().exists<help_hand1>(); }, 320));
   EXPECT_EQ(frame() - 1 - entered, 301) << "the first hand 5 seconds after the start";
   auto* hand = engine->world().first<help_hand1>();
@@ -402,7 +402,7 @@ TEST_F(Colouring, HintsPointAtTheLowestWhiteRegionThenAtPlayThenAtNext) {
 }
 
 TEST_F(Colouring, EightSecondsAfterASwatchAHandPointsAtTheFirstWhiteRegionFromOne) {
-  scene& p = enter();
+  ::scene& p = enter();
   paint(1, 1);  // region 1 coloured: the hand goes to region 2
   ASSERT_TRUE(run_until([&] { return engine->world().exists<help_hand1>(); }, 500)) << "the periodic hand";
   ASSERT_TRUE(run_until([&] { return !engine->world().exists<help_hand1>(); }, 130));
@@ -421,7 +421,7 @@ TEST_F(Colouring, EightSecondsAfterASwatchAHandPointsAtTheFirstWhiteRegionFromOn
 }
 
 TEST_F(Colouring, ASnapshotIsWrittenFifteenFramesAfterATap) {
-  scene& p = enter();
+  ::scene& p = enter();
   const long pressed = frame();
   tap(130, 330);
   ASSERT_TRUE(run_until([&] { return !p.save_col; }, 20));

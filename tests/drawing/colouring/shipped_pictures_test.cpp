@@ -115,7 +115,7 @@ TEST_F(ShippedPictures, EveryRegionIsFoundOnScreenAndTheTapsAloneCompleteThePict
   boot_game();
   std::set<std::string> done;
   for (int visit = 0; visit < 3; ++visit) {
-    scene& p = enter();
+    ::scene& p = enter();
     const std::string name = p.picture;
     SCOPED_TRACE(name);
     EXPECT_GE(p.scene_col_cnt, 12) << "at least twelve regions";
@@ -158,7 +158,7 @@ TEST_F(ShippedPictures, EveryRegionIsFoundOnScreenAndTheTapsAloneCompleteThePict
 TEST_F(ShippedPictures, NoAnimationKeysTheColourOfARegion) {
   boot_game();
   for (int visit = 0; visit < 3; ++visit) {
-    scene& p = enter();
+    ::scene& p = enter();
     SCOPED_TRACE(p.picture);
     // Over a whole loop of "action" every region slot keeps the skeleton's white, so that the game's
     // tint, the region's number, reaches the shaders unchanged.
