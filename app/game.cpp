@@ -14,6 +14,7 @@
 #include "core/touch.h"
 #include "core/view.h"
 #include "dances/dance_scene.h"
+#include "drawing/colouring/picture.h"
 #include "engine/app/engine.h"
 #include "engine/app/skeleton_art.h"
 #include "engine/audio/audio.h"
@@ -155,6 +156,7 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
   engine.add_condition("foods_ready", humster_foods_ready);
   engine.add_condition("gym_pieces_ready", gym_pieces_ready);
   engine.add_condition("runner_idle", runner_idle);
+  engine.add_condition("coloring_ready", coloring_ready);
 }
 
 Game::~Game() {

@@ -83,5 +83,7 @@ nlohmann::json global_json(const Global& g) {
   nlohmann::json colors = nlohmann::json::array();
   for (auto& c : g.draw_colors) colors.push_back({c.r, c.g, c.b});
   j["draw_colors"] = colors;
+  j["scene"] = g.scene;
+  j["currentColor"] = g.currentColor;
   return j;
 }

@@ -114,6 +114,9 @@ struct Global {
   bool sound = true;
   bool grid = false;
   std::vector<Rgb> draw_colors;
+  // The picture on screen in the colouring game, and the number of the palette colour chosen there.
+  std::string scene;
+  double currentColor = 0;
 };
 
 extern Global global;

@@ -916,10 +916,18 @@ void Batcher::set_uniform(std::string_view name, Vec3 v) {
 void Batcher::set_uniform(std::string_view name, Vec4 v) {
   if (GLint at = uniform_location(name); at >= 0) glUniform4f(at, v.x, v.y, v.z, v.w);
 }
-void Batcher::set_uniform_array(std::string_view name, std::span<const float> values) {
-  if (values.empty()) return;
-  if (GLint at = uniform_location(name); at >= 0)
-    glUniform1fv(at, static_cast<GLsizei>(values.size()), values.data());
+void Batcher::set_uniform_array(std::string_view name, std::span<const float> values, int components) {
+  if (values.empty() || components < 1 || components > 4) return;
+  const auto count = static_cast<GLsizei>(values.size() / static_cast<size_t>(components));
+  if (count == 0) return;
+  if (GLint at = uniform_location(name); at >= 0) {
+    switch (components) {
+      case 1: glUniform1fv(at, count, values.data()); break;
+      case 2: glUniform2fv(at, count, values.data()); break;
+      case 3: glUniform3fv(at, count, values.data()); break;
+      default: glUniform4fv(at, count, values.data()); break;
+    }
+  }
 }
 
 void Batcher::set_sampler(std::string_view name, ImageId image) {

@@ -130,7 +130,8 @@ class Batcher {
   void set_uniform(std::string_view name, Vec2 value);
   void set_uniform(std::string_view name, Vec3 value);
   void set_uniform(std::string_view name, Vec4 value);
-  void set_uniform_array(std::string_view name, std::span<const float> values);
+  // An array of float (components 1), vec2, vec3 or vec4 elements, packed one after another.
+  void set_uniform_array(std::string_view name, std::span<const float> values, int components = 1);
   // Binds an image's texture to a named sampler of the current shader, with repeat wrap.
   void set_sampler(std::string_view name, ImageId image);
 

@@ -3,14 +3,14 @@
 #include "core/global.h"
 #include "core/touch.h"
 #include "engine/app/world.h"
-#include "tests/core/game_run.h"
+#include "tests/support/live_game.h"
 
 namespace {
 
-class PullPrompt : public GameRun {
+class PullPrompt : public LiveGameTest {
  protected:
   void SetUp() override {
-    GameRun::SetUp();
+    LiveGameTest::SetUp();
     boot();
     define("t", nlohmann::json::array());
     start("t");
