@@ -220,3 +220,10 @@ void cover2::on_create() {
   x = world().scene_width() / 2;
   y = world().scene_height();
 }
+
+WindowRect window_in_scene() {
+  auto& e = game::engine();
+  const auto a = e.window_to_scene({0, 0});
+  const auto b = e.window_to_scene({double(e.window_width()), double(e.window_height())});
+  return {a.x, a.y, b.x - a.x, b.y - a.y};
+}

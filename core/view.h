@@ -50,3 +50,9 @@ class cover2 : public eng::Entity {
  public:
   void on_create() override;
 };
+
+// The whole window in scene units: wider or taller than view 0 where the window's shape differs.
+struct WindowRect {
+  double x, y, w, h;
+};
+WindowRect window_in_scene();

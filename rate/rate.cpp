@@ -11,6 +11,7 @@
 #include "core/helpers.h"
 #include "core/modal.h"
 #include "core/platform.h"
+#include "core/view.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
 #include "engine/gfx/batcher.h"
@@ -43,6 +44,7 @@ bool device_speaks_russian() {
 
 // The visible part of the scene through view 0, in scene units.
 eng::Rect visible_view() { return game::world().view(0).camera; }
+
 
 void wake_everything() { game::world().wake_all(); }
 
@@ -137,12 +139,11 @@ void rateusWindow::on_press_anywhere() {
 void rateusWindow::on_draw() {
   auto* batch = engine().batcher();
   if (!batch) return;
-  const auto view = visible_view();
-  if (shot_.kind == eng::Art::Kind::image)
-    batch->draw_image_stretched(shot_.picture, 0,
-                                {float(view.x), float(view.y - 18), float(view.w), float(view.h + 36)});
-  batch->fill_rect({float(view.x - 10), float(view.y - 40), float(view.w + 20), float(view.h + 80)},
-                   eng::gfx::kBlack, 0.6f);
+  // The capture is of the whole window, so it is laid over the whole window again.
+  const auto w = window_in_scene();
+  const eng::gfx::RectF window{float(w.x), float(w.y), float(w.w), float(w.h)};
+  if (shot_.kind == eng::Art::Kind::image) batch->draw_image_stretched(shot_.picture, 0, window);
+  batch->fill_rect(window, eng::gfx::kBlack, 0.6f);
   draw_self();
 }
 

@@ -10,6 +10,7 @@
 #include "core/helpers.h"
 #include "core/modal.h"
 #include "core/platform.h"
+#include "core/view.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
 #include "engine/gfx/batcher.h"
@@ -59,10 +60,11 @@ eng::Art capture_background(eng::Entity& self, const std::string& file) {
 void draw_over_view(const eng::Art& shot) {
   auto* batch = game::engine().batcher();
   if (!batch) return;
-  const auto& cam = game::world().view(0).camera;
-  const eng::gfx::RectF view{float(cam.x), float(cam.y), float(cam.w), float(cam.h)};
-  if (shot.kind == eng::Art::Kind::image) batch->draw_image_stretched(shot.picture, 0, view);
-  batch->fill_rect(view, eng::gfx::kBlack, 0.45f);
+  // The capture is of the whole window, which may reach past the view on other screen shapes.
+  const auto w = window_in_scene();
+  const eng::gfx::RectF window{float(w.x), float(w.y), float(w.w), float(w.h)};
+  if (shot.kind == eng::Art::Kind::image) batch->draw_image_stretched(shot.picture, 0, window);
+  batch->fill_rect(window, eng::gfx::kBlack, 0.45f);
 }
 
 void remove_skin_files() {

@@ -559,7 +559,7 @@ void recolour(json& value, const std::map<std::string, std::string>& swap) {
   }
 }
 
-// {"of": image name, "name", "out", "recolour": {"coral": "sky"}, "under": [layers], "over": [layers]}:
+// {"of": image out path (or name), "name", "out", "recolour": {"coral": "sky"}, "under": [layers], "over": [layers]}:
 // the image's frames with its colours swapped, extra layers below and above every frame, and the
 // same size, frames and origin.
 ImageJob make_variant(const json& raw, const std::vector<ImageJob>& images, const std::string& file) {
@@ -573,8 +573,12 @@ ImageJob make_variant(const json& raw, const std::vector<ImageJob>& images, cons
         key != "note")
       throw RecipeError(where + ": unknown key \"" + key + "\"");
   }
-  auto base = std::find_if(images.begin(), images.end(), [&](const ImageJob& j) { return j.name == of; });
-  if (base == images.end()) throw RecipeError(where + ": no image \"" + of + "\" to copy");
+  // "of" is the output path of the image to copy, or its name when no other image shares it.
+  auto names = [&](const ImageJob& j) { return j.out == of || j.name == of; };
+  const auto matches = std::count_if(images.begin(), images.end(), names);
+  if (matches == 0) throw RecipeError(where + ": no image \"" + of + "\" to copy");
+  if (matches > 1) throw RecipeError(where + ": \"" + of + "\" names more than one image; give its \"out\" path");
+  auto base = std::find_if(images.begin(), images.end(), names);
   ImageJob job = *base;
   job.recipe = file;
   job.name = name;

@@ -61,7 +61,11 @@ TEST_F(DisplayTest, ResizeChangesTheFrameAndScreenshotsMatchIt) {
   ASSERT_TRUE(load_png(file.string(), &loaded, &error)) << error;
   EXPECT_EQ(loaded.rgba, frame.rgba);
   std::filesystem::remove(file);
-  EXPECT_FALSE(display->save_screenshot("/nonexistent-dir/shot.png", &error));
+  // A folder that is not there is not made: the save fails.
+  const auto missing = std::filesystem::temp_directory_path() / ("gfx_no_folder_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(missing);
+  EXPECT_FALSE(display->save_screenshot((missing / "shot.png").string(), &error));
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(DisplayTest, ImagesAndShadersComeBackAfterALostContext) {
