@@ -38,13 +38,13 @@ long count_of(const GameRecord& out, const std::string& params) {
 }
 }  // namespace
 
-// An untouched games menu closes 12 s after it opened; key 4 beside it (outside every entry) is deaf
-// while it is open and sounds after.
+// An untouched games menu closes 12 s after it opened (a press on the frame between its entries is
+// no choice and closes nothing), and the keypad answers again after.
 TEST_F(GameMenus, AMenuLeftAloneClosesAfterTwelveSecondsAndTouchReturns) {
   GameInput in;
   in.save_files = in_mode(0);
   const long opened = kOpen + 2 + 3;  // the games button acts 3 frames after its lift
-  in.script = {tap(kOpen, kGamesX, kGamesY), key(opened + 100, 4), key(opened + 730, 4)};
+  in.script = {tap(kOpen, kGamesX, kGamesY), tap(opened + 100, 288, 665), key(opened + 730, 4)};
   in.frames = opened + 760;
   auto out = play(in);
   auto plays = out.plays_of("game_sounds/dialer_btns/pt_4.ogg");
