@@ -46,7 +46,7 @@ TEST_F(RatePrompt, CountsDownOverRunsAndOpensOnEveryThirdVisit) {
   for (int visit = 0; visit < 6; ++visit) {
     SCOPED_TRACE(visit);
     auto r = run(kShotFrame + 5);
-    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(save_text("rate.dat"), expected[visit]);
     EXPECT_EQ(vote_open(r), (visit + 1) % 3 == 0 ? kShotFrame : -1);
   }

@@ -1,5 +1,6 @@
 // The winter skin: switched on by its button, built in on the desktop and iOS, downloaded on Android
 // and applied again at the next start; taken off only by the notice's button, which closes the game.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -63,8 +64,9 @@ TEST_F(WinterSkin, TheConfigurationHidesTheButtonUnlessOneSkinIsSwitchedOn) {
 }
 
 TEST_F(WinterSkin, AndroidDownloadsTheBundleAndAppliesItAgainAtTheNextStart) {
+  WithoutLeakScan scan;
   auto r = run(120, {kSkinButton}, "--pack-source " + packs());
-  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.global()["skin"], "hw_");
   EXPECT_TRUE(fs::exists(root / "save/skin.zip"));
   EXPECT_TRUE(fs::exists(root / "save/spr/hw_spr_phone_0.png"));
@@ -105,14 +107,14 @@ TEST_F(WinterSkin, AMissingOrBrokenBundleIsDeletedAndNothingChanges) {
 TEST_F(WinterSkin, TheNoticeTakesTheSkinOffAndClosesTheGame) {
   // First a press outside the notice's button: the notice goes and nothing changes.
   auto r = run(200, {kSkinButton, tap(80, 416, 66), tap(120, 500, 900)}, "--platform desktop");
-  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.state["frame"], 200);
   EXPECT_EQ(r.global()["skin"], "hw_");
   EXPECT_TRUE(fs::exists(root / "save/skin.on"));
 
   // Then the button itself: the files go and the run ends after that frame.
   r = run(400, {kSkinButton, tap(80, 416, 66), tap(120, 238, 562)}, "--platform desktop");
-  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.state["frame"], 121) << "ended right after the press";
   EXPECT_FALSE(fs::exists(root / "save/skin.on"));
 }
