@@ -12,7 +12,6 @@ constexpr double kCloseX = 288 - 150 + 300, kCloseY = 512 - 95 - 20;  // the red
 const char* kOpened = R"({"captcha":"open"})";
 
 TEST_F(GrownUpCheck, HoldsEveryPressUntilItClosesThenThePhoneAnswersAgain) {
-  WithoutLeakScan scan;
   struct Case {
     const char* what;
     std::vector<nlohmann::json> under;  // presses while the check is up, each of them its last

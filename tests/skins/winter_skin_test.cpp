@@ -64,7 +64,6 @@ TEST_F(WinterSkin, TheConfigurationHidesTheButtonUnlessOneSkinIsSwitchedOn) {
 }
 
 TEST_F(WinterSkin, AndroidDownloadsTheBundleAndAppliesItAgainAtTheNextStart) {
-  WithoutLeakScan scan;
   auto r = run(120, {kSkinButton}, "--pack-source " + packs());
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.global()["skin"], "hw_");

@@ -216,27 +216,6 @@ inline std::vector<nlohmann::json> read_lines(const std::filesystem::path& p) {
   return out;
 }
 
-// For the few runs at whose exit LeakSanitizer's own tracer crashes every time (while it stops the GL
-// driver's threads): the game process keeps every address check but skips the leak scan.
-struct WithoutLeakScan {
-  std::string before;
-  bool had = false;
-  WithoutLeakScan() {
-    if (const char* v = std::getenv("ASAN_OPTIONS")) {
-      had = true;
-      before = v;
-    }
-    setenv("ASAN_OPTIONS", (before + (before.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-  }
-  ~WithoutLeakScan() {
-    if (had) {
-      setenv("ASAN_OPTIONS", before.c_str(), 1);
-    } else {
-      unsetenv("ASAN_OPTIONS");
-    }
-  }
-};
-
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
