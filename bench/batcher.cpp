@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/thread_cpu.h"
 #include "engine/gfx/batcher.h"
 #include "engine/gfx/display.h"
 #include "engine/gfx/image.h"
@@ -133,12 +134,6 @@ void frame_sdl(World& w, const std::vector<Sprite>& sprites, bool finish) {
   if (finish) glFinish();  // SDL's context is current after its flush
 }
 
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 const std::vector<Sprite>& sprites_for(World& w, const benchmark::State& state) {
   return state.range(1) ? w.mixed : w.grouped;
 }
@@ -168,13 +163,13 @@ void BM_SideBySide(benchmark::State& state) {
   w.batcher->reset_stats();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = thread_cpu_ms();
+    const double c0 = bench::thread_cpu_ms();
     frame_ours(w, sprites, finish);
     const auto t1 = std::chrono::steady_clock::now();
-    const double c1 = thread_cpu_ms();
+    const double c1 = bench::thread_cpu_ms();
     frame_sdl(w, sprites, finish);
     const auto t2 = std::chrono::steady_clock::now();
-    const double c2 = thread_cpu_ms();
+    const double c2 = bench::thread_cpu_ms();
     ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
     theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     ours_cpu += c1 - c0;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/game.h"
+#include "bench/support/bench_game.h"
 #include "core/global.h"
 #include "drawing/colouring/fill_maps.h"
 #include "drawing/colouring/picture.h"
@@ -18,36 +19,12 @@
 #include "engine/io/log.h"
 
 namespace {
-struct Colouring {
-  std::filesystem::path save = std::filesystem::temp_directory_path() / "dindolo_bench_colouring";
-  std::unique_ptr<eng::Engine> engine;
-  std::unique_ptr<Game> game;
-
-  Colouring() {
-    eng::set_log_to_stderr(false);
-    std::filesystem::remove_all(save);
-    std::filesystem::create_directories(save);
-    eng::Options o;
-    o.headless = true;
-    o.seed = 1;
-    o.save_dir = save.string();
-    o.data_dir = DINDOLO_DATA_DIR;
-    o.platform = "android";
-    std::string error;
-    auto screen = eng::GfxScreen::open(o, &error);
-    engine = std::make_unique<eng::Engine>(o);
-    engine->attach_screen(std::move(screen));
-    game = std::make_unique<Game>(*engine);
-    engine->start("main");
+struct Colouring : bench::BenchGame {
+  Colouring() : BenchGame("colouring", {.english = false}) {
     global.current_mod = "en";
     for (int i = 0; i < 5; ++i) engine->run_frame();
     engine->world().go_to("live_coloring");
     for (int i = 0; i < 5; ++i) engine->run_frame();
-  }
-  ~Colouring() {
-    game.reset();
-    engine.reset();
-    std::filesystem::remove_all(save);
   }
   scene& picture() { return *engine->world().first<scene>(); }
   // Every region coloured, and the animation running.

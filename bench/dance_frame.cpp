@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "bench/support/bench_game.h"
 #include "core/global.h"
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
@@ -20,39 +21,8 @@
 #include "engine/io/log.h"
 
 namespace {
-struct Stage {
-  std::filesystem::path save = std::filesystem::temp_directory_path() / "dindolo_bench_dance_frame";
-  std::unique_ptr<eng::Engine> engine;
-  std::unique_ptr<Game> game;
-
-  Stage() {
-    eng::set_log_to_stderr(false);
-    std::filesystem::remove_all(save);
-    std::filesystem::create_directories(save);
-    std::ofstream(save / "fix_mod_quartet.ini") << "[main]\nmode_shapes=\"1\"\n";
-    std::ofstream(save / "lang_new.ini") << "[main]\nlang=\"en\"\n";
-    eng::Options o;
-    o.headless = true;
-    o.seed = 1;
-    o.save_dir = save.string();
-    o.data_dir = DINDOLO_DATA_DIR;
-    o.platform = "android";
-    std::string error;
-    auto screen = eng::GfxScreen::open(o, &error);
-    engine = std::make_unique<eng::Engine>(o);
-    engine->attach_screen(std::move(screen));
-    game = std::make_unique<Game>(*engine);
-    engine->start("main");
-    run(30);
-  }
-  ~Stage() {
-    game.reset();
-    engine.reset();
-    std::filesystem::remove_all(save);
-  }
-  void run(int frames) {
-    for (int i = 0; i < frames; ++i) engine->run_frame();
-  }
+struct Stage : bench::BenchGame {
+  Stage() : BenchGame("dance_frame", {.mode = 1}) { run(30); }
   void dance(int id, int frames) {
     global.dance_id = id;
     engine->world().go_to("dance");

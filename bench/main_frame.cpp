@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/game.h"
+#include "bench/support/bench_game.h"
 #include "core/global.h"
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
@@ -20,40 +21,10 @@
 #include "phone/panel.h"
 
 namespace {
-struct Phone {
-  std::filesystem::path save = std::filesystem::temp_directory_path() / "dindolo_bench_main_frame";
-  std::unique_ptr<eng::Engine> engine;
-  std::unique_ptr<Game> game;
-  std::function<void()> at_frame_start;  // input goes in where the script's actions would
-
-  explicit Phone(int mode) {
-    eng::set_log_to_stderr(false);
-    std::filesystem::remove_all(save);
-    std::filesystem::create_directories(save);
-    std::ofstream(save / "fix_mod_quartet.ini") << "[main]\nmode_shapes=\"" << mode << "\"\n";
-    std::ofstream(save / "lang_new.ini") << "[main]\nlang=\"en\"\n";
-    eng::Options o;
-    o.headless = true;
-    o.seed = 1;
-    o.save_dir = save.string();
-    o.data_dir = DINDOLO_DATA_DIR;
-    o.platform = "android";
-    std::string error;
-    auto screen = eng::GfxScreen::open(o, &error);
-    engine = std::make_unique<eng::Engine>(o);
-    engine->attach_screen(std::move(screen));
-    game = std::make_unique<Game>(*engine);
-    engine->add_hook(eng::Phase::frame_start, [this] {
-      if (at_frame_start) std::exchange(at_frame_start, nullptr)();
-    });
-    engine->start("main");
+struct Phone : bench::BenchGame {
+  explicit Phone(int mode) : BenchGame("main_frame", {.mode = mode}) {
     // The left panel peeks out over the first column at the start of a run: measure once both rest.
     for (int i = 0; i < 3600 && !(i > 0 && side_panels_at_rest()); ++i) engine->run_frame();
-  }
-  ~Phone() {
-    game.reset();
-    engine.reset();
-    std::filesystem::remove_all(save);
   }
 };
 

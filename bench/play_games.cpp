@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/game.h"
+#include "bench/support/bench_game.h"
 #include "core/global.h"
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
@@ -25,59 +26,22 @@
 #include "games/pop_it/pop_it_item.h"
 
 namespace {
-// CPU time of this thread: the game's own work, whatever else the machine is doing.
-double thread_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-struct Play {
-  std::filesystem::path save = std::filesystem::temp_directory_path() / "dindolo_bench_play_games";
-  std::unique_ptr<eng::Engine> engine;
-  std::unique_ptr<Game> game;
-  std::function<void()> at_frame_start;
-
-  explicit Play(const std::string& scene) {
-    eng::set_log_to_stderr(false);
-    std::filesystem::remove_all(save);
-    std::filesystem::create_directories(save);
-    std::ofstream(save / "lang_new.ini") << "[main]\nlang=\"en\"\n";
-    eng::Options o;
-    o.headless = true;
-    o.seed = 1;
-    o.save_dir = save.string();
-    o.data_dir = DINDOLO_DATA_DIR;
-    o.platform = "android";
-    std::string error;
-    auto screen = eng::GfxScreen::open(o, &error);
-    engine = std::make_unique<eng::Engine>(o);
-    engine->attach_screen(std::move(screen));
-    game = std::make_unique<Game>(*engine);
-    engine->add_hook(eng::Phase::frame_start, [this] {
-      if (at_frame_start) std::exchange(at_frame_start, nullptr)();
-    });
-    engine->start("main");
+struct Play : bench::BenchGame {
+  explicit Play(const std::string& scene) : BenchGame("play_games") {
     global.current_mod = "en";
     // Past the start of the run, whose one-off work (the first screenshot of the phone) is not a game's.
     for (int i = 0; i < 90; ++i) engine->run_frame();
     engine->world().go_to(scene);
     for (int i = 0; i < 10; ++i) engine->run_frame();
   }
-  ~Play() {
-    game.reset();
-    engine.reset();
-    std::filesystem::remove_all(save);
-  }
-  eng::World& world() { return engine->world(); }
 
   // One frame's game CPU in milliseconds, and the draw calls it submitted.
   std::pair<double, int> timed_frame() {
     auto* batcher = engine->batcher();
     if (batcher) batcher->reset_stats();
-    const double t0 = thread_cpu_ms();
+    const double t0 = bench::thread_cpu_ms();
     engine->run_frame();
-    const double ms = thread_cpu_ms() - t0;
+    const double ms = bench::thread_cpu_ms() - t0;
     return {ms, batcher ? batcher->stats().draw_calls : 0};
   }
 

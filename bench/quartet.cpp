@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/game.h"
+#include "bench/support/bench_game.h"
 #include "core/game.h"
 #include "core/global.h"
 #include "engine/app/engine.h"
@@ -27,40 +28,14 @@
 
 namespace {
 
-struct BandOnStage {
-  std::filesystem::path save = std::filesystem::temp_directory_path() / "dindolo_bench_quartet";
-  std::unique_ptr<eng::Engine> engine;
-  std::unique_ptr<Game> game;
-
-  BandOnStage() {
-    eng::set_log_to_stderr(false);
-    std::filesystem::remove_all(save);
-    std::filesystem::create_directories(save);
-    std::ofstream(save / "fix_mod_quartet.ini") << "[main]\nmode_shapes=\"6\"\n";
-    std::ofstream(save / "lang_new.ini") << "[main]\nlang=\"en\"\n";
-    eng::Options o;
-    o.headless = true;
-    o.seed = 1;
-    o.save_dir = save.string();
-    o.data_dir = DINDOLO_DATA_DIR;
-    o.platform = "android";
-    std::string error;
-    auto screen = eng::GfxScreen::open(o, &error);
-    engine = std::make_unique<eng::Engine>(o);
-    engine->attach_screen(std::move(screen));
-    game = std::make_unique<Game>(*engine);
-    engine->start("main");
+struct BandOnStage : bench::BenchGame {
+  BandOnStage() : BenchGame("quartet", {.mode = 6}) {
     global.current_mod = "en";
     // The curtain opens; then every layer goes on, as nine key presses would switch them.
     for (int i = 0; i < 120; ++i) engine->run_frame();
     for (int d = 1; d <= 9; ++d)
       if (auto* key = key_with_digit(d)) band()->key_pressed(*key);
     for (int i = 0; i < 60; ++i) engine->run_frame();
-  }
-  ~BandOnStage() {
-    game.reset();
-    engine.reset();
-    std::filesystem::remove_all(save);
   }
   quartet_ctl* band() { return engine->world().first<quartet_ctl>(); }
   // Keeps a show going: a new one starts as soon as the last has ended.
