@@ -66,10 +66,12 @@ bool fitToScreen() {
   v0.visible = true;
   v0.camera = {band->camera_x, 0, band->camera_w, w.scene_height()};
   v0.port = {0, band->band, static_cast<double>(dw), picture_h};
+  // Each band repeats the colour of the design area's edge it touches: the top band the scene's
+  // top-left corner, the bottom band its bottom-left corner, so the art meets no seam of another colour.
   for (int n : {1, 2}) {
     auto& v = w.view(n);
     v.visible = true;
-    v.camera = {0, 0, 3, 3};
+    v.camera = {0, n == 1 ? 0.0 : w.scene_height() - 3.0, 3, 3};
     v.port = {0, n == 1 ? 0 : band->band + picture_h, static_cast<double>(dw), band->band};
   }
   eng::log_line("RESIZE. port " + num_text(dw) + "x" + num_text(picture_h) + ", bands " + num_text(dw) + "x" +
@@ -92,9 +94,11 @@ void legacy_view() {
 }
 
 bool uses_setup_view(const std::string& scene) {
-  static const std::array<const char*, 9> kScenes{"main",          "humster_eat", "hamster_run",
-                                                  "dance",         "hamster_gym", "pop_it",
-                                                  "live_coloring", "draw_neon",   "draw_bengal"};
+  // The language screen too: its controller fits the view this way when it starts, and the background
+  // must not put bands back over it a moment later.
+  static const std::array<const char*, 10> kScenes{"main",          "humster_eat", "hamster_run", "dance",
+                                                   "hamster_gym",   "pop_it",      "live_coloring", "draw_neon",
+                                                   "draw_bengal",   "lang"};
   for (auto* s : kScenes)
     if (scene == s) return true;
   return false;

@@ -64,6 +64,10 @@ TEST_F(View, OtherScenesGetBandsOnlyOnVeryTallScreens) {
   EXPECT_DOUBLE_EQ(w.view(0).port.y, 110);  // (2000 - 1.78 * 1000) / 2
   EXPECT_DOUBLE_EQ(w.view(0).port.h, 1780);
   EXPECT_DOUBLE_EQ(w.view(2).port.y, 1890);
+  // Each band takes the colour of the edge it touches: the top one the top corner, the bottom one the
+  // bottom corner (a call screen's art is light at its foot, cream at its head).
+  EXPECT_EQ(w.view(1).camera, (eng::Rect{0, 0, 3, 3}));
+  EXPECT_EQ(w.view(2).camera, (eng::Rect{0, 1021, 3, 3}));
   EXPECT_NEAR(w.view(0).camera.w, 1024 / 1.78, 1e-9);
   EXPECT_TRUE(logged("RESIZE."));
 
@@ -87,6 +91,18 @@ TEST_F(View, ScaledLengthsAndEdgeAnchors) {
   EXPECT_DOUBLE_EQ(e.x, 596);  // (768 - 576) / 2 + 500
   mantain(e, "top");
   EXPECT_DOUBLE_EQ(e.y, 40);
+}
+
+// The language screen fits like the main screen: a tall phone sees more of its sky, with no bands.
+TEST_F(View, TheLanguageScreenShowsBeyondTheDesignAreaWithoutBands) {
+  boot(1080, 2340);
+  define("lang", {{{"kind", "bg"}}});
+  start("lang");
+  auto& w = engine->world();
+  EXPECT_FALSE(w.view(1).visible);
+  EXPECT_FALSE(w.view(2).visible);
+  EXPECT_LT(global.view_delta_h, 0);
+  EXPECT_EQ(w.view(0).port, (eng::Rect{0, 0, 1080, 2340}));
 }
 
 }  // namespace
