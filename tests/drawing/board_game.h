@@ -3,6 +3,7 @@
 // touches by device, screenshots read back as pixels and the board's entities at hand.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/global.h"
 #include "engine/app/world.h"
@@ -32,9 +33,9 @@ class BoardGame : public LiveGameTest {
     up(f + moves + 1, device);
     return f + moves + 1;
   }
-  // The picture of frame f (run up to and including it).
+  // The picture of frame f: the frames before it run, then f itself with the screenshot.
   eng::gfx::Pixels shot_at(long f) {
-    run_to(f);
+    run_before(f);
     const auto path = (root / ("shot_" + std::to_string(f) + ".png")).string();
     engine->screenshot(path);
     engine->run_frame();
@@ -43,6 +44,8 @@ class BoardGame : public LiveGameTest {
     EXPECT_TRUE(eng::gfx::load_png(path, &px, &error)) << error;
     return px;
   }
+  // The last of a list of frames, or -1 for none.
+  static long last_of(const std::vector<long>& frames) { return frames.empty() ? -1 : frames.back(); }
   template <class T>
   T* first() {
     return engine->world().first<T>();

@@ -107,7 +107,7 @@ TEST_F(NeonBoard, AStrokeGlowsTheEraserShowsTheBoardAndTheStarAndCloudChangeIt) 
   EXPECT_TRUE(near(px.at(200, 450), rgb(5, 31, 16))) << "the rain washes the drawing away, the colour stays";
 
   for (int i = 0; i < 4; ++i) tap(f + 140 + 10 * i, kStarX, kTopY);
-  run_to(f + 190);
+  run_before(f + 190);
   EXPECT_EQ(r->canvas_bg_color_index, 0) << "five colours, then black again";
 }
 
@@ -116,19 +116,19 @@ TEST_F(NeonBoard, TheVoicesTeachTheCloudThenTheStarThenCheerAtMostEveryFiveSecon
   EXPECT_EQ(plays_of(effect("nd_tutorial_2")), std::vector<long>{s});
   // A stroke while the first line still speaks is only a stroke.
   drag(s + 2, 100, 400, 200, 400, 3);
-  run_to(s + 10);
+  run_before(s + 10);
   EXPECT_TRUE(plays_of(effect("nd_tutorial_3")).empty());
 
   long f = quiet();
   const long lift = drag(f, 100, 450, 200, 450, 3);
-  run_to(lift + 1);
+  run_before(lift + 1);
   EXPECT_EQ(plays_of(effect("nd_tutorial_3")), std::vector<long>{lift});
   auto* hand = first<quartet_help>();
   ASSERT_TRUE(hand) << "a hand points at the cloud";
   EXPECT_DOUBLE_EQ(hand->x, kCloudX);
   EXPECT_DOUBLE_EQ(hand->y, kTopY);
   // Five seconds after the latest press, with the board quiet, the star's turn.
-  run_to(f + 300 + 1);
+  run_before(f + 300 + 1);
   EXPECT_EQ(plays_of(effect("nd_tutorial_4")), std::vector<long>{f + 300});
   hand = first<quartet_help>();
   ASSERT_TRUE(hand) << "and then at the star, from the other side";
@@ -138,7 +138,7 @@ TEST_F(NeonBoard, TheVoicesTeachTheCloudThenTheStarThenCheerAtMostEveryFiveSecon
   f = quiet();
   long a = drag(f, 100, 500, 200, 500, 3);
   long b = drag(f + 10, 100, 520, 200, 520, 3);  // too soon for another cheer
-  run_to(b + 1);
+  run_before(b + 1);
   const auto first1 = plays_of(effect("inspiration_1")), first2 = plays_of(effect("inspiration_2"));
   ASSERT_EQ(first1.size() + first2.size(), 1u);
   EXPECT_EQ(first1.empty() ? first2.front() : first1.front(), a);
@@ -146,11 +146,11 @@ TEST_F(NeonBoard, TheVoicesTeachTheCloudThenTheStarThenCheerAtMostEveryFiveSecon
   f = std::max(quiet(), a + 300);
   tap(f, pencil_x(0), kPencilY);
   drag(f + 5, 100, 560, 200, 560, 3);  // eraser strokes are not cheered
-  run_to(f + 12);
+  run_before(f + 12);
   EXPECT_EQ(plays_of(effect("inspiration_1")).size() + plays_of(effect("inspiration_2")).size(), 1u);
   tap(f + 20, pencil_x(4), kPencilY);
   a = drag(f + 30, 100, 580, 200, 580, 3);
-  run_to(a + 1);
+  run_before(a + 1);
   // The other line this time.
   EXPECT_EQ(plays_of(effect(first1.empty() ? "inspiration_1" : "inspiration_2")), std::vector<long>{a});
 }
@@ -160,30 +160,30 @@ TEST_F(NeonBoard, WhatAStrokeGathersFromTheFinger) {
   long f = quiet();
   // A tap with a colour pencil is one dab.
   down(f, 0, 300, 400);
-  run_to(f + 1);
+  run_before(f + 1);
   EXPECT_EQ(r->cur_line.size(), 1u);
   // Less than a pixel a frame adds nothing.
   move(f + 1, 0, 300.5, 400);
   move(f + 2, 0, 300.9, 400.3);
-  run_to(f + 3);
+  run_before(f + 3);
   EXPECT_EQ(r->cur_line.size(), 1u);
   // Leaving the board ends the stroke there; coming back without lifting draws nothing more.
   move(f + 3, 0, 300, 150);
-  run_to(f + 4);
+  run_before(f + 4);
   EXPECT_FALSE(r->drawing);
-  EXPECT_EQ(stops_of(effect("snd_spray_long")).back(), f + 3);
+  EXPECT_EQ(last_of(stops_of(effect("snd_spray_long"))), f + 3);
   move(f + 4, 0, 300, 500);
   move(f + 5, 0, 350, 500);
-  run_to(f + 6);
+  run_before(f + 6);
   EXPECT_TRUE(r->cur_line.empty());
   up(f + 6, 0);
 
   // A press on a tool button starts no stroke.
   f += 10;
   tap(f, kPencilToolX, kToolY);
-  run_to(f);
+  run_before(f);
   const int left = r->timer(0);
-  run_to(f + 3);
+  run_before(f + 3);
   EXPECT_FALSE(r->drawing);
   EXPECT_EQ(r->timer(0), left - 3) << "the star's five seconds are not restarted";
   EXPECT_EQ(plays_of(effect("snd_spray_long")).size(), 1u);
@@ -193,7 +193,7 @@ TEST_F(NeonBoard, WhatAStrokeGathersFromTheFinger) {
   down(f + 10, 0, 100, 400);
   move(f + 11, 0, 130, 400);
   move(f + 12, 0, 160, 400);
-  run_to(f + 13);
+  run_before(f + 13);
   ASSERT_EQ(r->cur_line.size(), 1u + 10 + 10);
   EXPECT_EQ(r->cur_line[0].col, eng::gfx::color_from_hsv(100, 255, 255).to_int());
   for (size_t i = 1; i <= 10; ++i)
@@ -220,16 +220,16 @@ TEST_F(NeonBoard, OtherDisplayShapesKeepTheBoardInTheViewAndItsMarginsQuiet) {
     if (global.view_delta_w < -10) {
       // A wide display shows margins beside the board: a press there draws nothing.
       drag(f, global.view_delta_w + 20, mid, global.view_delta_w + 30, mid + 40, 2);
-      run_to(f + 2);
+      run_before(f + 2);
       EXPECT_TRUE(rr->cur_line.empty());
       EXPECT_FALSE(rr->drawing);
     }
-    run_to(f + 5);
+    run_before(f + 5);
     const long g = frame();
     drag(g, 200, mid, 300, mid, 2);
-    run_to(g + 2);
+    run_before(g + 2);
     EXPECT_FALSE(rr->cur_line.empty()) << "the middle of the board draws";
-    run_to(g + 6);
+    run_before(g + 6);
     game.reset();
     engine.reset();
   }
@@ -239,18 +239,18 @@ TEST_F(NeonBoard, FiguresAreStampedOneWidthApartAlongTheFinger) {
   start();
   const long f = quiet();
   tap(f, kFigureToolX, kToolY);
-  run_to(f + 5);
+  run_before(f + 5);
   ASSERT_TRUE(first<draw_neon_figure_bt>()->is_active);
   // The cherry is 88 px wide at scale 1: stamps at x = 60, 151, 241, 331, 421 along one long move.
   down(f + 10, 0, 60, 400);
   move(f + 11, 0, 500, 400);
   up(f + 12, 0);
-  run_to(f + 13);
+  run_before(f + 13);
   EXPECT_EQ(swooshes(), 5);
   EXPECT_EQ(r->prev_figure_x, 421);
   // A new stroke on the last stamp stamps nothing until it is a width away.
   drag(f + 20, 421, 400, 470, 400, 2);
-  run_to(f + 30);
+  run_before(f + 30);
   EXPECT_EQ(swooshes(), 5);
   auto px = shot_at(f + 31);
   EXPECT_GT(*std::max_element(px.at(241, 380), px.at(241, 380) + 3), 100) << "a stamp shows on the board";
@@ -265,7 +265,7 @@ TEST_F(NeonBoard, ASecondFingerOnAToolEndsTheStrokeInsteadOfDrawingUnderIt) {
   up(f + 5, 1);
   move(f + 6, 0, 400, 650);
   up(f + 8, 0);
-  run_to(f + 10);
+  run_before(f + 10);
   EXPECT_TRUE(first<draw_neon_figure_bt>()->is_active);
   EXPECT_EQ(stops_of(effect("snd_spray_long")).front(), f + 3);
   EXPECT_EQ(swooshes(), 0) << "no figure lands under the button";
@@ -284,7 +284,7 @@ TEST_F(NeonBoard, BeamsAndLiftsStayInsideTheirRange) {
   tap(f + 45, pencil_x(5), kPencilY);
   tap(f + 48, pencil_x(2), kPencilY);
   for (long k = f; k < f + 80; ++k) {
-    run_to(k);
+    run_before(k);
     engine->world().each<draw_neon_figure>([&](draw_neon_figure& fig) {
       ASSERT_GE(fig.backlight_scale, 0) << "frame " << k << " figure " << fig.figure_index;
       ASSERT_LE(fig.backlight_scale, 1.5);
@@ -306,7 +306,7 @@ TEST_F(NeonBoard, ALongScribbleGoesIntoTheCanvasWhileTheFingerStaysDown) {
   for (int i = 1; i <= 900; ++i) move(f + i, 0, i % 2 ? 500 : 60, 300 + (i % 40) * 10);
   size_t most = 0;
   for (long k = f; k < f + 900; ++k) {
-    run_to(k);
+    run_before(k);
     most = std::max(most, r->cur_line.size());
   }
   EXPECT_LT(most, draw_neon_renderer::kLiveLimit + 200);
@@ -321,7 +321,7 @@ TEST_F(NeonBoard, TheDrawingComesBackAfterALostContext) {
   tap(f + 10, kFigureToolX, kToolY);
   drag(f + 20, 100, 300, 480, 300, 1);
   // The cloud's pointing hand moves from frame to frame: look once it has gone.
-  run_to(f + 30);
+  run_before(f + 30);
   while (first<quartet_help>() && frame() < f + 400) engine->run_frame();
   const auto before = shot_at(frame());
   ASSERT_TRUE(engine->display()->recreate_context());
@@ -334,7 +334,7 @@ TEST_F(NeonBoard, AStrokeThatFindsNoCanvasStaysLive) {
   r->setup(r->layout, [](int, int) { return eng::gfx::CanvasId::none(); });
   const long f = quiet();
   drag(f, 100, 450, 300, 450, 3);
-  run_to(f + 6);
+  run_before(f + 6);
   EXPECT_FALSE(r->cur_line.empty()) << "the stroke is still drawn live";
   auto px = shot_at(f + 7);
   EXPECT_GT(px.at(200, 450)[0], 240);
@@ -348,7 +348,7 @@ TEST_F(NeonBoard, BackAtTheLeftOfTheTopPlateLeadsHome) {
   EXPECT_NEAR(b->y, 140, 1);
   const long f = frame() + 5;
   tap(f, b->x, b->y);
-  run_to(f + 14);
+  run_before(f + 14);
   EXPECT_EQ(report_frame(R"({"Function":{"Contact":"exit"}})"), f + 2);
   EXPECT_EQ(scene(), "main");
 }

@@ -49,15 +49,15 @@ TEST_F(BengalBoard, FusesBurnSevenPointsAFrameAndBurstWhereTheyEnd) {
   for (const Case& c : {Case{298, 100, 14}, Case{15, 5, 0}, Case{21, 7, 0}, Case{24, 8, 1}}) {
     const size_t before = plays("snd_firework_explosion").size();
     const long lift = line(f, 100, 500, c.length);
-    run_to(lift);
+    run_before(lift);
     ASSERT_EQ(r->cur_line.size(), c.points) << c.length;
-    run_to(lift + 1);
-    EXPECT_EQ(plays("snd_fuse").back(), lift);
-    run_to(lift + 40);
+    run_before(lift + 1);
+    EXPECT_EQ(last_of(plays("snd_fuse")), lift);
+    run_before(lift + 40);
     const auto bursts = plays("snd_firework_explosion");
     ASSERT_EQ(bursts.size(), before + 1) << c.length;
-    EXPECT_EQ(bursts.back(), lift + c.burst_after) << c.length;
-    EXPECT_EQ(stops("snd_fuse").back(), lift + c.burst_after) << "the fuse falls silent as it bursts";
+    EXPECT_EQ(last_of(bursts), lift + c.burst_after) << c.length;
+    EXPECT_EQ(last_of(stops("snd_fuse")), lift + c.burst_after) << "the fuse falls silent as it bursts";
     f = lift + 40;
   }
 }
@@ -65,25 +65,25 @@ TEST_F(BengalBoard, FusesBurnSevenPointsAFrameAndBurstWhereTheyEnd) {
 TEST_F(BengalBoard, AHundredPointFuseShowsItsFireworkAtItsNinetyNinthPoint) {
   start();
   const long lift = line(s + 10, 100, 500, 298);
-  run_to(lift + 14);
+  run_before(lift + 14);
   ASSERT_EQ(r->lines_list.size(), 1u);
   EXPECT_EQ(r->lines_list[0].line.size(), 2u) << "14 frames of 7 points leave 2";
   EXPECT_TRUE(r->firework_list.empty());
-  run_to(lift + 15);
+  run_before(lift + 15);
   ASSERT_EQ(r->firework_list.size(), 1u);
   EXPECT_DOUBLE_EQ(r->firework_list[0].xpos, 100 + 1 + 3 * 98) << "the 99th point";
   EXPECT_TRUE(r->lines_list.empty());
   // 20 frames of animation (lift + 14 to lift + 33), then the frame that removes it.
-  run_to(lift + 34);
+  run_before(lift + 34);
   EXPECT_EQ(r->firework_list.size(), 1u);
-  run_to(lift + 35);
+  run_before(lift + 35);
   EXPECT_TRUE(r->firework_list.empty());
 }
 
 TEST_F(BengalBoard, ATapBurstsAtOnceWithoutAFuseOrASpray) {
   start();
   tap(s + 10, 300, 400);
-  run_to(s + 20);
+  run_before(s + 20);
   EXPECT_EQ(plays("snd_firework_explosion"), std::vector<long>{s + 12});
   EXPECT_TRUE(plays("snd_fuse").empty());
   EXPECT_TRUE(plays("snd_spray_long").empty());
@@ -97,17 +97,17 @@ TEST_F(BengalBoard, ASecondFingerJoinsTheLineWithAStraightSegment) {
   down(s + 13, 1, 398, 500);  // 80 more, joining the two fingers
   up(s + 15, 0);
   up(s + 16, 1);
-  run_to(s + 40);
+  run_before(s + 40);
   EXPECT_EQ(plays("snd_firework_explosion"), std::vector<long>{s + 15 + 14});
 }
 
 TEST_F(BengalBoard, TheCloudWashesBurningFusesAwayAndTheIdlePromptComesBack) {
   start();
   const long lift = line(s + 10, 100, 500, 298);
-  run_to(lift + 3);
+  run_before(lift + 3);
   EXPECT_FALSE(ctrl->prompt_active);
   tap(lift + 3, kCloudX, kTopY);
-  run_to(lift + 60);
+  run_before(lift + 60);
   EXPECT_EQ(stops("snd_fuse"), std::vector<long>{lift + 3});
   EXPECT_TRUE(plays("snd_firework_explosion").empty()) << "a washed fuse never bursts";
   EXPECT_EQ(plays("snd_rain"), std::vector<long>{lift + 3});
@@ -119,13 +119,13 @@ TEST_F(BengalBoard, APressThatLeavesNoFireworkGivesThePromptBack) {
   // Slides off the board before a point is made.
   down(s + 10, 0, 300, 400);
   move(s + 11, 0, 300, 60);
-  run_to(s + 11);
+  run_before(s + 11);
   EXPECT_FALSE(ctrl->prompt_active);
-  run_to(s + 13);
+  run_before(s + 13);
   EXPECT_FALSE(r->drawing);
   EXPECT_TRUE(ctrl->prompt_active);
   up(s + 14, 0);
-  run_to(s + 40);
+  run_before(s + 40);
   EXPECT_TRUE(plays("snd_firework_explosion").empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(BengalBoard, TheStarCyclesSevenBoardColours) {
                                        rgb(24, 10, 57), rgb(10, 13, 57), rgb(0, 0, 0)};
   for (size_t i = 0; i < expected.size(); ++i) {
     tap(s + 10 + 10 * static_cast<long>(i), kStarX, kTopY);
-    run_to(s + 15 + 10 * static_cast<long>(i));
+    run_before(s + 15 + 10 * static_cast<long>(i));
     EXPECT_EQ(r->board_colour(), expected[i]) << "tap " << i + 1;
   }
   tap(s + 100, kStarX, kTopY);
@@ -149,11 +149,11 @@ TEST_F(BengalBoard, ChoosingASparklerColoursTheNextFuse) {
   const double x = 576.0 / 6 * 2.5;  // the third sparkler
   tap(s + 10, x, 909);
   tap(s + 20, x, 909);  // already chosen: no second click
-  run_to(s + 30);
+  run_before(s + 30);
   EXPECT_EQ(ctrl->active_bengal_color, rgb(255, 0, 252));
   EXPECT_EQ(plays_of("snd_click").size(), 1u);
   line(s + 30, 100, 500, 298);
-  run_to(s + 33);
+  run_before(s + 33);
   ASSERT_EQ(r->lines_list.size(), 1u);
   EXPECT_EQ(r->lines_list[0].color, rgb(255, 0, 252));
 }
