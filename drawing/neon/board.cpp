@@ -8,6 +8,7 @@
 #include "core/rand.h"
 #include "drawing/neon/hands.h"
 #include "engine/app/engine.h"
+#include "engine/app/kinds.h"
 #include "engine/app/particle_art.h"
 #include "engine/app/world.h"
 
@@ -15,15 +16,11 @@ BoardLayout make_board_layout(const std::string& bottom_path, double inset) {
   BoardLayout l;
   l.plate_up = load_sprite("spr_draw_neon_plate_up", "asets/draw_neon/plate_up.png");
   l.plate_down = load_sprite("spr_draw_neon_plate_down", bottom_path);
-  auto size = [](const eng::Art& art, double& w, double& h) {
-    eng::Entity probe;
-    probe.image = art;
-    ArtSize s = art_size(probe);
-    w = s.w;
-    h = s.h;
-  };
-  size(l.plate_up, l.up_w, l.up_h);
-  size(l.plate_down, l.down_w, l.down_h);
+  const ArtSize up = art_size(l.plate_up), down = art_size(l.plate_down);
+  l.up_w = up.w;
+  l.up_h = up.h;
+  l.down_w = down.w;
+  l.down_h = down.h;
   l.plate_up_x = (global.view_width + 2 * global.view_delta_w) / 2;
   l.plate_up_y = global.view_delta_h + l.up_h / 2 + 80;
   l.plate_down_x = l.plate_up_x;
@@ -41,6 +38,26 @@ void place_back_button(const BoardLayout& layout) {
   auto& b = game::world().create<back>(0, 0, -3000);
   b.x = b.xstart = layout.plate_up_x - layout.up_w / 2 + art_size(b).w * b.image_xscale / 2;
   b.y = b.ystart = layout.plate_up_y;
+}
+
+DINDOLO_KIND(board_sides, "board_sides");
+
+void place_board_sides(const BoardLayout& layout) {
+  // Under the plates (-51), so their rounded ends cover the rails' ends, and over the board.
+  auto& sides = game::world().create<board_sides>(layout.plate_up_x, layout.plate_up_y, -50.5);
+  sides.rail = load_sprite("spr_draw_neon_plate_side", "asets/draw_neon/plate_side.png");
+  sides.left = layout.plate_up_x - layout.up_w / 2;
+  sides.right = layout.plate_up_x + layout.up_w / 2;
+  sides.top = layout.plate_up_y;
+  sides.bottom = layout.plate_down_y;
+}
+
+void board_sides::on_draw() {
+  const ArtSize s = art_size(rail);
+  if (s.w <= 0 || s.h <= 0 || bottom <= top) return;
+  const double stretch = (bottom - top) / s.h, mid = (top + bottom) / 2;
+  draw_sprite_mode(rail, 0, left + s.w / 2, mid, 1, stretch, 0, 0xFFFFFF, 1);
+  draw_sprite_mode(rail, 0, right - s.w / 2, mid, -1, stretch, 0, 0xFFFFFF, 1);
 }
 
 namespace {

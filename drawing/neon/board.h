@@ -39,6 +39,18 @@ BoardLayout make_board_layout(const std::string& bottom_path, double inset);
 // Creates the back button at the left end of the top plate.
 void place_back_button(const BoardLayout& layout);
 
+// The sides of the board's frame, from the top plate down to the bottom plate at the board's left and
+// right edges: with the plates they frame the dark board, which then never meets a window's edge (a
+// tall phone shows it right across). On a wider view the phone's background shows beyond the frame.
+class board_sides : public eng::Entity {
+ public:
+  eng::Art rail;
+  double left = 0, right = 0, top = 0, bottom = 0;
+  void on_draw() override;
+};
+// Both sides for this layout, under the plates.
+void place_board_sides(const BoardLayout& layout);
+
 // Rain drops and stars over the board, in bursts only.
 class BoardFx {
  public:

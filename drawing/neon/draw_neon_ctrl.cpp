@@ -63,6 +63,7 @@ void draw_neon_ctrl::on_create() {
   auto& bottom = w.create<draw_neon_plates>(layout.plate_down_x, layout.plate_down_y, -51);
   bottom.image = layout.plate_down;
   bottom.down = true;
+  place_board_sides(layout);
 
   const double width = w.scene_width();
   for (int i = 0; i < 6; ++i)

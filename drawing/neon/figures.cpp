@@ -48,9 +48,7 @@ FigureArt load_figure_art(int index) {
 
 double figure_spacing(int index, const FigureArt& art) {
   if (art.body.empty()) return 0;
-  eng::Entity probe;
-  probe.image = art.body.front();
-  return art_size(probe).w * neon_figures()[static_cast<size_t>(index)].scale;
+  return art_size(art.body.front()).w * neon_figures()[static_cast<size_t>(index)].scale;
 }
 
 void stamp_figure(gfx::Batcher& b, int index, const FigureArt& art, float x, float y) {
@@ -75,13 +73,10 @@ void draw_neon_figure::setup(int index, double plate_y) {
   if (!art.body.empty()) image = art.body.front();
   mt_enable = false;
   backlight = load_sprite("spr_draw_neon_figure_backlight", "asets/draw_neon/backlight.png");
-  eng::Entity probe;
-  probe.image = backlight;
-  const double beam_foot = art_size(probe).h;
+  const double beam_foot = art_size(backlight).h;
   backlight2 = load_sprite("spr_draw_neon_figure_backlight2", "asets/draw_neon/backlight2.png");
-  probe.image = backlight2;
   load_sprite("spr_draw_neon_figure_backlight2", "asets/draw_neon/backlight2.png", false, 1,
-              art_size(probe).w / 2, beam_foot);
+              art_size(backlight2).w / 2, beam_foot);
 }
 
 bool draw_neon_figure::selected() const {

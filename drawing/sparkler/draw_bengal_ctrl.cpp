@@ -46,6 +46,7 @@ void draw_bengal_ctrl::on_create() {
     plate.image = art;
     plate.image_xscale = 1.01;
   }
+  place_board_sides(layout);
   auto& cloud = w.create<draw_bengal_cloud_bt>(layout.plate_up_x, layout.plate_up_y, -100);
   auto& star = w.create<draw_bengal_star_bt>(0, layout.plate_up_y, -100);
   star.x = star.xstart = w.scene_width() - layout.margin - art_size(star).w / 2;
