@@ -5,11 +5,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/thread_clock.h"
 #include "engine/gfx/batcher.h"
 #include "engine/gfx/display.h"
 #include "engine/gfx/image.h"
@@ -131,12 +131,6 @@ void frame_sdl(World& w, const std::vector<Sprite>& sprites, bool finish) {
   }
   SDL_RenderFlush(w.sdl);
   if (finish) glFinish();  // SDL's context is current after its flush
-}
-
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 const std::vector<Sprite>& sprites_for(World& w, const benchmark::State& state) {

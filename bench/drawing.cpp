@@ -1,5 +1,6 @@
-// The drawing boards' frames: the game's update plus its draw submission (the batcher's flush, where
-// llvmpipe rasterises on this CPU, and a glFinish after it are reported apart as counters).
+// The drawing boards' frames: the game's update plus its draw submission, timed as this thread's CPU
+// time (the game's own work, whatever else loads the machine) with the wall time beside it; the
+// batcher's flush, where llvmpipe rasterises on this CPU, and a glFinish after it are reported apart.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "app/game.h"
+#include "bench/thread_clock.h"
 #include "core/global.h"
 #include "drawing/neon/board_buttons.h"
 #include "drawing/neon/draw_neon_ctrl.h"
@@ -26,17 +28,31 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
+// Milliseconds of both clocks.
+struct Cost {
+  double cpu = 0, wall = 0;
+  Cost operator+(const Cost& o) const { return {cpu + o.cpu, wall + o.wall}; }
+};
+
+class Stopwatch {
+ public:
+  Stopwatch() : cpu_(thread_cpu_ms()), wall_(Clock::now()) {}
+  Cost read() const {
+    return {thread_cpu_ms() - cpu_, std::chrono::duration<double, std::milli>(Clock::now() - wall_).count()};
+  }
+
+ private:
+  double cpu_;
+  Clock::time_point wall_;
+};
 
 struct Board {
   std::filesystem::path save = std::filesystem::temp_directory_path() / "dindolo_bench_drawing";
   std::unique_ptr<eng::Engine> engine;
   std::unique_ptr<Game> game;
   std::function<void(long)> input;  // runs where the script's actions would, every frame
-  Clock::time_point update_start;
-  double update_s = 0;
+  Stopwatch update_start;
+  Cost update;
 
   // rasterise: every frame's screen is drawn, as a window would; otherwise only canvases are, as in
   // headless runs, and the counters show the canvas work alone.
@@ -59,13 +75,14 @@ struct Board {
     engine->add_hook(eng::Phase::frame_start, [this] {
       if (input) input(engine->frame());
     });
-    engine->add_hook(eng::Phase::before_begin_step, [this] { update_start = Clock::now(); });
-    engine->add_hook(eng::Phase::after_end_step, [this] { update_s = since(update_start); });
+    engine->add_hook(eng::Phase::before_begin_step, [this] { update_start = Stopwatch(); });
+    engine->add_hook(eng::Phase::after_end_step, [this] { update = update_start.read(); });
     engine->render_every_frame(rasterise);
     // The phone first: it brings the run-wide entities, the touch poller among them.
     engine->start("main");
     global.current_mod = "en";
-    for (int i = 0; i < 5; ++i) engine->run_frame();
+    // The phone's own start-up work (its capture for the rate window a second in) stays on the phone.
+    for (int i = 0; i < 2 * eng::kFps; ++i) engine->run_frame();
     engine->world().go_to(scene);
     for (int i = 0; i < 30; ++i) engine->run_frame();
   }
@@ -76,29 +93,46 @@ struct Board {
   }
 
   // One frame: its update is timed by the hooks; its draw is submitted again, timed, then flushed and
-  // finished apart. Returns update plus submission in seconds.
-  double frame(double& flush_s, double& finish_s) {
+  // finished apart (wall time, milliseconds added to flush_ms and finish_ms). Returns update plus
+  // submission.
+  Cost frame(double& flush_ms, double& finish_ms) {
     engine->run_frame();
     auto* b = engine->batcher();
     b->begin_frame();
-    auto t = Clock::now();
+    const Stopwatch submitting;
     engine->world().run_draw();
-    const double submit = since(t);
-    t = Clock::now();
+    const Cost submit = submitting.read();
+    const Stopwatch flushing;
     b->flush();
-    flush_s += since(t);
-    t = Clock::now();
+    flush_ms += flushing.read().wall;
+    const Stopwatch finishing;
     glFinish();
-    finish_s += since(t);
-    return update_s + submit;
+    finish_ms += finishing.read().wall;
+    return update + submit;
   }
 };
 
-void report(benchmark::State& state, double flush_s, double finish_s, long frames) {
-  const double n = static_cast<double>(std::max(frames, 1L));
-  state.counters["flush_ms"] = flush_s * 1e3 / n;
-  state.counters["finish_ms"] = finish_s * 1e3 / n;
-}
+// What a benchmark's frames cost: the manual time is the CPU time; the wall time, the flush and the
+// finish come as counters, each a mean per frame in milliseconds.
+struct Frames {
+  long count = 0;
+  Cost sum;
+  double flush_ms = 0, finish_ms = 0;
+
+  Cost run(Board& board, benchmark::State& state) {
+    const Cost c = board.frame(flush_ms, finish_ms);
+    state.SetIterationTime(c.cpu / 1e3);
+    sum = sum + c;
+    ++count;
+    return c;
+  }
+  void report(benchmark::State& state) const {
+    const double n = static_cast<double>(std::max(count, 1L));
+    state.counters["wall_ms"] = sum.wall / n;
+    state.counters["flush_ms"] = flush_ms / n;
+    state.counters["finish_ms"] = finish_ms / n;
+  }
+};
 
 // An idle board with a live stroke of N points (a finger resting on a long line).
 void BM_NeonLiveStroke(benchmark::State& state) {
@@ -106,13 +140,9 @@ void BM_NeonLiveStroke(benchmark::State& state) {
   auto* r = board.engine->world().first<draw_neon_renderer>();
   for (int i = 0; i < state.range(0); ++i)
     r->cur_line.push_back({60.0 + (i * 3) % 450, 300.0 + (i * 3 / 450) * 12 % 400, rgb(254, 2, 0)});
-  double flush_s = 0, finish_s = 0;
-  long frames = 0;
-  for (auto _ : state) {
-    state.SetIterationTime(board.frame(flush_s, finish_s));
-    ++frames;
-  }
-  report(state, flush_s, finish_s, frames);
+  Frames frames;
+  for (auto _ : state) frames.run(board, state);
+  frames.report(state);
 }
 BENCHMARK(BM_NeonLiveStroke)
     ->Args({0, 0})
@@ -123,11 +153,12 @@ BENCHMARK(BM_NeonLiveStroke)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Sixty seconds of scribbling without lifting, 20 px a frame: the live stroke stays bounded.
+// Sixty seconds of scribbling without lifting, 20 px a frame: the live stroke stays bounded. The worst
+// frames are told apart: those that commit live points into the canvas, and all the others.
 void BM_NeonLongHold(benchmark::State& state) {
-  double worst = 0, sum = 0, flush_s = 0, finish_s = 0, over = 0;
-  double commit_worst = 0, other_worst = 0, other_over = 0;
-  long frames = 0;
+  Cost worst, commit_worst, other_worst;
+  long over = 0, over_wall = 0, commits = 0;
+  Frames frames;
   for (auto _ : state) {
     Board board("draw_neon");
     const long start = board.engine->frame();
@@ -144,32 +175,34 @@ void BM_NeonLongHold(benchmark::State& state) {
     auto* rr = board.engine->world().first<draw_neon_renderer>();
     for (int i = 0; i < 3600; ++i) {
       const size_t marks_before = rr->saved_sprite->marks();
-      const double t = board.frame(flush_s, finish_s);
-      if (rr->saved_sprite->marks() != marks_before) {
-        commit_worst = std::max(commit_worst, t);
-      } else {
-        other_worst = std::max(other_worst, t);
-        other_over += t > 1e-3 ? 1 : 0;
+      const Cost c = board.frame(frames.flush_ms, frames.finish_ms);
+      frames.sum = frames.sum + c;
+      ++frames.count;
+      Cost& kind = rr->saved_sprite->marks() != marks_before ? commit_worst : other_worst;
+      commits += rr->saved_sprite->marks() != marks_before;
+      for (Cost* w : {&worst, &kind}) {
+        w->cpu = std::max(w->cpu, c.cpu);
+        w->wall = std::max(w->wall, c.wall);
       }
-      worst = std::max(worst, t);
-      over += t > 1e-3 ? 1 : 0;
-      sum += t;
-      ++frames;
+      over += c.cpu > 1;
+      over_wall += c.wall > 1;
     }
-    state.SetIterationTime(sum / static_cast<double>(frames));
-    state.counters["marks"] = static_cast<double>(rr->saved_sprite->marks());
+    state.SetIterationTime(frames.sum.cpu / 1e3 / static_cast<double>(frames.count));
   }
-  state.counters["worst_ms"] = worst * 1e3;
-  state.counters["frames_over_1ms"] = over;
-  state.counters["commit_worst_ms"] = commit_worst * 1e3;
-  state.counters["other_worst_ms"] = other_worst * 1e3;
-  state.counters["other_over_1ms"] = other_over;
-  report(state, flush_s, finish_s, frames);
+  state.counters["commits"] = static_cast<double>(commits);
+  state.counters["worst_cpu_ms"] = worst.cpu;
+  state.counters["worst_wall_ms"] = worst.wall;
+  state.counters["commit_worst_cpu_ms"] = commit_worst.cpu;
+  state.counters["other_worst_cpu_ms"] = other_worst.cpu;
+  state.counters["frames_over_1ms_cpu"] = static_cast<double>(over);
+  state.counters["frames_over_1ms_wall"] = static_cast<double>(over_wall);
+  frames.report(state);
 }
 BENCHMARK(BM_NeonLongHold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One commit of an N-point stroke into the canvas: the submission of its dabs (timed), and counters
-// for the whole commit (the canvas switch and flush, where the driver takes the dabs in) and glFinish.
+// One commit of an N-point stroke into the canvas: the submission of its dabs (the manual time, CPU),
+// and counters for the whole commit (the canvas switch and flush, where the driver takes the dabs in),
+// in CPU and wall time, and a glFinish after it.
 void BM_NeonCommit(benchmark::State& state) {
   Board board("draw_neon");
   auto* r = board.engine->world().first<draw_neon_renderer>();
@@ -177,55 +210,61 @@ void BM_NeonCommit(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i)
     points.push_back({60.0 + (i * 3) % 450, 300.0 + (i * 3 / 450) * 12 % 400, rgb(0, 255, 247)});
   const auto brush = r->sprite_brush.picture;
-  double whole_s = 0, finish_s = 0;
+  Cost whole;
+  double finish_ms = 0;
   long n = 0;
   for (auto _ : state) {
-    double submit = 0;
-    const auto t = Clock::now();
+    Cost submit;
+    const Stopwatch committing;
     r->saved_sprite->add([&](eng::gfx::Batcher& b) {
-      const auto s0 = Clock::now();
+      const Stopwatch submitting;
       draw_glow(b, brush, points, 0, eng::gfx::kBlack);
-      submit = since(s0);
+      submit = submitting.read();
     });
-    whole_s += since(t);
-    const auto f = Clock::now();
+    whole = whole + committing.read();
+    const Stopwatch finishing;
     glFinish();
-    finish_s += since(f);
-    state.SetIterationTime(submit);
+    finish_ms += finishing.read().wall;
+    state.SetIterationTime(submit.cpu / 1e3);
     ++n;
   }
-  state.counters["commit_ms"] = whole_s * 1e3 / static_cast<double>(std::max(n, 1L));
-  state.counters["finish_ms"] = finish_s * 1e3 / static_cast<double>(std::max(n, 1L));
+  const double count = static_cast<double>(std::max(n, 1L));
+  state.counters["commit_cpu_ms"] = whole.cpu / count;
+  state.counters["commit_wall_ms"] = whole.wall / count;
+  state.counters["finish_ms"] = finish_ms / count;
 }
-BENCHMARK(BM_NeonCommit)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NeonCommit)->Arg(250)->Arg(1500)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A frame of a figure stroke that stamps one figure.
+// A frame of a figure stroke that stamps one figure: the finger snakes over the board without
+// lifting, 100 px a frame (a cherry is 88 px wide), so nearly every frame stamps once.
 void BM_NeonFigureFrame(benchmark::State& state) {
   Board board("draw_neon");
   auto& w = board.engine->world();
   w.each<neon_tool_bt>([](neon_tool_bt& bt) {
     if (!bt.is_active) bt.on_tap_pressed();
   });
+  auto* r = w.first<draw_neon_renderer>();
   const long start = board.engine->frame();
   board.input = [&](long f) {
-    const long k = f - start;
-    auto& in = board.engine->input();
-    // 100 px a frame along a row: one cherry (88 px) each frame.
-    const double x = 60 + (k * 100) % 400, y = 280 + ((k * 100) / 400) * 90 % 400;
-    if (k == 0 || (k * 100) % 400 == 0) {
-      in.touch_up(0, std::nullopt);
-      in.touch_down(0, {x, y});
+    const long k = f - start, row = k / 5, col = k % 5;
+    const double x = row % 2 == 0 ? 60 + 100 * col : 460 - 100 * col;
+    const double y = 280 + static_cast<double>((row * 90) % 400);
+    if (k == 0) {
+      board.engine->input().touch_down(0, {x, y});
     } else {
-      in.touch_move(0, {x, y});
+      board.engine->input().touch_move(0, {x, y});
     }
   };
-  double flush_s = 0, finish_s = 0;
-  long frames = 0;
+  Frames frames;
+  long stamping = 0;
   for (auto _ : state) {
-    state.SetIterationTime(board.frame(flush_s, finish_s));
-    ++frames;
+    const size_t before = r->saved_sprite->marks();
+    frames.run(board, state);
+    stamping += r->saved_sprite->marks() != before;
   }
-  report(state, flush_s, finish_s, frames);
+  frames.report(state);
+  state.counters["stamping_frames"] =
+      static_cast<double>(stamping) / static_cast<double>(std::max(frames.count, 1L));
 }
 BENCHMARK(BM_NeonFigureFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -235,10 +274,9 @@ void BM_BengalBurn(benchmark::State& state) {
   auto& w = board.engine->world();
   auto* r = w.first<draw_bengal_renderer>();
   auto* c = w.first<draw_bengal_ctrl>();
-  double flush_s = 0, finish_s = 0;
-  long frames = 0;
+  Frames frames;
   for (auto _ : state) {
-    if (frames % 14 == 0) {
+    if (frames.count % 14 == 0) {
       r->lines_list.clear();
       for (int k = 0; k < 5; ++k) {
         Fuse fuse{{}, c->bengal_colors[static_cast<size_t>(k)]};
@@ -246,14 +284,13 @@ void BM_BengalBurn(benchmark::State& state) {
         r->lines_list.push_back(std::move(fuse));
       }
     }
-    if (frames % 30 == 0) {
+    if (frames.count % 30 == 0) {
       c->fx.rain(200);
       c->fx.stars(200);
     }
-    state.SetIterationTime(board.frame(flush_s, finish_s));
-    ++frames;
+    frames.run(board, state);
   }
-  report(state, flush_s, finish_s, frames);
+  frames.report(state);
 }
 BENCHMARK(BM_BengalBurn)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace

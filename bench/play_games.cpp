@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "app/game.h"
+#include "bench/thread_clock.h"
 #include "core/global.h"
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
@@ -25,12 +25,6 @@
 #include "games/pop_it/pop_it_item.h"
 
 namespace {
-// CPU time of this thread: the game's own work, whatever else the machine is doing.
-double thread_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
 
 struct Play {
   std::filesystem::path save = std::filesystem::temp_directory_path() / "dindolo_bench_play_games";

@@ -139,6 +139,12 @@ void BoardVoices::say(const char* name) {
   if (global.sound_manager) global.sound_manager->play_file_snd(name, true);
 }
 
+void BoardVoices::get_ready() {
+  if (!global.sound_manager) return;
+  for (const char* n : {"nd_tutorial_3", "nd_tutorial_4", "inspiration_1", "inspiration_2"})
+    global.sound_manager->load_file_snd(n, true);
+}
+
 void BoardVoices::cloud_tutorial(double cloud_x, double cloud_y) {
   say("nd_tutorial_3");
   cloud_tutor = true;

@@ -76,6 +76,9 @@ struct BoardVoices {
 
   static bool playing(std::initializer_list<const char*> names);
   static void say(const char* name);
+  // Opens the lines a board says later, at its set-up: a line opened mid-stroke would stall that frame
+  // while it is decoded.
+  static void get_ready();
   // nd_tutorial_3 and a pointing hand on the cloud.
   void cloud_tutorial(double cloud_x, double cloud_y);
   // nd_tutorial_4 and a mirrored pointing hand on the star.

@@ -24,7 +24,9 @@ draw_neon_ctrl* neon_ctrl() {
 void draw_neon_ctrl::on_create() {
   setup_view();
   help_prompt = make_prompt_hand(-2500, 10 * eng::kFps);
+  load_pointing_hand();
   BoardVoices::say("nd_tutorial_2");
+  BoardVoices::get_ready();
 
   pencil_colors = {0,
                    -1,

@@ -13,10 +13,10 @@
 class draw_neon_renderer : public board_renderer {
  public:
   // A live stroke this long goes into the canvas while the finger stays down, so a long scribble
-  // never costs more per frame than this many dabs. Its oldest third goes at a time, so no single
-  // frame carries the whole commit.
+  // never costs more per frame than this many dabs. Its oldest 250 points go at a time: a whole
+  // 1,500-point commit takes the driver over a millisecond, a sixth of it well under one.
   static constexpr size_t kLiveLimit = 1500;
-  static constexpr size_t kLiveChunk = kLiveLimit / 3;
+  static constexpr size_t kLiveChunk = kLiveLimit / 6;
 
   double prev_figure_x = -1, prev_figure_y = -1;
   std::vector<StrokePoint> cur_line;

@@ -42,6 +42,10 @@ void prompt_at(eng::EntityId hand, double x, double y, std::function<bool()> usa
   if (auto* h = hand_of(hand)) h->add_pull<tap_prompt_coord>(std::move(usable), x, y);
 }
 
+void load_pointing_hand() {
+  quartet_help_art();
+}
+
 void show_pointing_hand(double x, double y, bool mirrored, double depth) {
   auto& hand = show_quartet_help(game::world(), x, y, depth);
   if (mirrored) hand.image_xscale = -hand.image_xscale;

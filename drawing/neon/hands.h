@@ -14,6 +14,8 @@ void prompt_on_entity(eng::EntityId hand, eng::Entity& target, std::function<boo
 // A prompt at a fixed point.
 void prompt_at(eng::EntityId hand, double x, double y, std::function<bool()> usable);
 
-// The pointing hand: plays once at (x, y) and goes.
+// The pointing hand: plays once at (x, y) and goes. Loading it with the board's set-up keeps its first
+// showing, in the middle of a stroke, from stalling that frame.
+void load_pointing_hand();
 void show_pointing_hand(double x, double y, bool mirrored, double depth);
 bool pointing_hand_exists();

@@ -25,8 +25,10 @@ draw_bengal_ctrl* bengal_ctrl() {
 void draw_bengal_ctrl::on_create() {
   setup_view();
   help_prompt = make_prompt_hand(-2500, 10 * eng::kFps);
+  load_pointing_hand();
   prompt_active = true;
   BoardVoices::say("nd_tutorial_5");
+  BoardVoices::get_ready();
 
   bengal_colors = {rgb(0, 255, 247),  rgb(254, 255, 49), rgb(255, 0, 252),
                    rgb(106, 255, 66), rgb(86, 28, 255),  rgb(254, 2, 0)};
