@@ -13,6 +13,7 @@
 #include "drawing/neon/draw_neon_renderer.h"
 #include "drawing/neon/pencils.h"
 #include "drawing/neon/tool_buttons.h"
+#include "drawing/prompts/pull_prompt.h"
 #include "engine/app/engine.h"
 #include "engine/gfx/display.h"
 #include "games/quartet/quartet_help.h"
@@ -153,6 +154,46 @@ TEST_F(NeonBoard, TheVoicesTeachTheCloudThenTheStarThenCheerAtMostEveryFiveSecon
   run_before(a + 1);
   // The other line this time.
   EXPECT_EQ(plays_of(effect(first1.empty() ? "inspiration_1" : "inspiration_2")), std::vector<long>{a});
+}
+
+// The idle hand first comes 5 s into the visit (its own first wait, not the board's 10 s) and taps the
+// tool not in use. A stroke on the board does not send it away, and its line is cheered rather than
+// taught over the hand; a finger held on a pencil hides it at once, and the next tap comes a full 10 s
+// after that finger lifts.
+TEST_F(NeonBoard, ThePromptHandWaitsFiveSecondsFirstAndOnlyAHeldPencilSendsItAway) {
+  start();
+  auto* hand = engine->world().find<pull_prompt>(ctrl->help_prompt);
+  ASSERT_TRUE(hand);
+  const double hidden_x = hand->x;
+  run_before(s + 300);
+  EXPECT_FALSE(hand->is_start);
+  run_before(s + 301);
+  ASSERT_TRUE(hand->is_start) << "the first prompt comes at 5 s";
+  EXPECT_DOUBLE_EQ(hand->x, kFigureToolX) << "on the figure tool, the one not in use";
+  EXPECT_DOUBLE_EQ(hand->y, kToolY);
+  EXPECT_EQ(hand->image_xscale, 1);
+
+  const long lift = drag(s + 302, 100, 450, 200, 450, 3);
+  run_before(lift + 1);
+  EXPECT_TRUE(hand->is_start) << "board touches leave the hand alone";
+  EXPECT_DOUBLE_EQ(hand->x, kFigureToolX);
+  EXPECT_TRUE(plays_of(effect("nd_tutorial_3")).empty()) << "no lesson over a showing hand";
+  EXPECT_EQ(plays_of(effect("inspiration_1")).size() + plays_of(effect("inspiration_2")).size(), 1u);
+
+  const long press = lift + 3, release = press + 30;
+  down(press, 0, pencil_x(3), kPencilY);
+  up(release, 0);
+  run_before(press);
+  ASSERT_TRUE(hand->is_start);
+  run_before(press + 1);
+  EXPECT_FALSE(hand->is_start) << "a held pencil hides the hand in the frame it is pressed";
+  EXPECT_DOUBLE_EQ(hand->x, hidden_x);
+  // The wait starts over with every frame the pencil is held, and runs once it is let go.
+  run_before(release + 600);
+  EXPECT_FALSE(hand->is_start);
+  run_before(release + 601);
+  EXPECT_TRUE(hand->is_start) << "10 s after the lift";
+  EXPECT_DOUBLE_EQ(hand->x, kFigureToolX);
 }
 
 TEST_F(NeonBoard, WhatAStrokeGathersFromTheFinger) {

@@ -2,6 +2,7 @@
 // wash, the seven board colours and the idle prompt coming back.
 #include <gtest/gtest.h>
 
+#include "drawing/prompts/pull_prompt.h"
 #include "drawing/sparkler/draw_bengal_ctrl.h"
 #include "drawing/sparkler/draw_bengal_renderer.h"
 #include "tests/drawing/board_game.h"
@@ -31,6 +32,17 @@ class BengalBoard : public BoardGame {
     move(f + 1, device, x + length, y);
     up(f + 2, device);
     return f + 2;
+  }
+
+  // Runs until the prompt hand shows, at most up to frame `limit`: the frame it came in, or -1.
+  long prompt_frame(long limit) {
+    auto* hand = engine->world().find<pull_prompt>(ctrl->help_prompt);
+    if (!hand) return -1;
+    while (!hand->is_start && frame() <= limit) engine->run_frame();
+    if (!hand->is_start) return -1;
+    EXPECT_DOUBLE_EQ(hand->x, 288) << "the hand taps the middle of the board";
+    EXPECT_DOUBLE_EQ(hand->y, 512);
+    return frame() - 1;
   }
 
   long s = 0;
@@ -112,6 +124,8 @@ TEST_F(BengalBoard, TheCloudWashesBurningFusesAwayAndTheIdlePromptComesBack) {
   EXPECT_TRUE(plays("snd_firework_explosion").empty()) << "a washed fuse never bursts";
   EXPECT_EQ(plays("snd_rain"), std::vector<long>{lift + 3});
   EXPECT_TRUE(ctrl->prompt_active) << "nothing is left to burst, so the prompt may show again";
+  // The cloud is let go at lift + 5: the idle wait of 10 s runs from there.
+  EXPECT_EQ(prompt_frame(lift + 1000), lift + 5 + 600);
 }
 
 TEST_F(BengalBoard, APressThatLeavesNoFireworkGivesThePromptBack) {
@@ -127,6 +141,8 @@ TEST_F(BengalBoard, APressThatLeavesNoFireworkGivesThePromptBack) {
   up(s + 14, 0);
   run_before(s + 40);
   EXPECT_TRUE(plays("snd_firework_explosion").empty());
+  // 10 s after the stroke ended at the board's edge, the hand is back.
+  EXPECT_EQ(prompt_frame(s + 1000), s + 11 + 601);
 }
 
 TEST_F(BengalBoard, TheStarCyclesSevenBoardColours) {
