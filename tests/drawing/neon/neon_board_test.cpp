@@ -394,29 +394,40 @@ TEST_F(NeonBoard, BackAtTheLeftOfTheTopPlateLeadsHome) {
   EXPECT_EQ(scene(), "main");
 }
 
-TEST_F(NeonBoard, TwentyVisitsLeaveNothingBehind) {
+// Twenty visits of either board, each with a line drawn (and a firework on the sparkler), leave the
+// phone with the same pictures and entities as after the first, and no canvas of a past visit.
+TEST_F(NeonBoard, TwentyVisitsOfEitherBoardLeaveNothingBehind) {
   boot_phone(1);
   frames(5);
-  size_t images_after_first = 0;
-  eng::gfx::CanvasId last;
-  for (int visit = 0; visit < 20; ++visit) {
-    engine->world().go_to("draw_neon");
-    frames(2);
-    auto* rr = first<draw_neon_renderer>();
-    ASSERT_TRUE(rr);
-    if (visit > 0) {
-      EXPECT_FALSE(engine->batcher()->canvas_exists(last)) << "the last visit's canvas is gone";
+  for (const char* board : {"draw_neon", "draw_bengal"}) {
+    SCOPED_TRACE(board);
+    size_t images_after_first = 0;
+    int entities_after_first = 0;
+    eng::gfx::CanvasId last;
+    for (int visit = 0; visit < 20; ++visit) {
+      engine->world().go_to(board);
+      frames(2);
+      if (auto* rr = first<draw_neon_renderer>()) {
+        if (visit > 0) {
+          EXPECT_FALSE(engine->batcher()->canvas_exists(last)) << "the last visit's canvas is gone";
+        }
+        last = rr->saved_sprite->canvas();
+      }
+      const long f = frame();
+      drag(f, 100, 450, 476, 600, 4);
+      tap(f + 8, 300, 650);
+      frames(40);
+      engine->world().go_to("main");
+      frames(2);
+      if (visit == 0) {
+        images_after_first = engine->images()->count();
+        entities_after_first = engine->world().count();
+      }
+      EXPECT_EQ(engine->images()->count(), images_after_first) << "visit " << visit;
+      EXPECT_EQ(engine->world().count(), entities_after_first) << "visit " << visit;
     }
-    last = rr->saved_sprite->canvas();
-    const long f = frame();
-    drag(f, 100, 450, 476, 600, 4);
-    frames(8);
-    engine->world().go_to("main");
-    frames(2);
-    if (visit == 0) images_after_first = engine->images()->count();
-    EXPECT_EQ(engine->images()->count(), images_after_first) << "visit " << visit;
+    EXPECT_FALSE(engine->batcher()->canvas_exists(last));
   }
-  EXPECT_FALSE(engine->batcher()->canvas_exists(last));
 }
 
 }  // namespace
