@@ -184,12 +184,16 @@ void clean_resource_entity::on_scene_end() {
   clean_resource();
 }
 
-ArtSize art_size(const eng::Entity& e) {
-  if (e.image.kind != eng::Art::Kind::image) return {};
+ArtSize art_size(const eng::Art& art) {
+  if (art.kind != eng::Art::Kind::image) return {};
   auto* store = images();
   if (!store) return {};
-  const auto& img = store->get_or_fallback(e.image.picture);
+  const auto& img = store->get_or_fallback(art.picture);
   return {static_cast<double>(img.frame_width), static_cast<double>(img.height)};
+}
+
+ArtSize art_size(const eng::Entity& e) {
+  return art_size(e.image);
 }
 
 std::optional<ArtBox> art_drawn_box(const eng::Entity& e) {

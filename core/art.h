@@ -34,6 +34,8 @@ struct ArtSize {
   double w = 0, h = 0;  // one frame, unscaled
 };
 ArtSize art_size(const eng::Entity& e);
+// The same for a picture that no entity shows yet.
+ArtSize art_size(const eng::Art& art);
 // The axis-aligned box, in scene units, around the opaque part of the picture as drawn (origin, scales
 // and turn applied); for a skeleton, the box around its posed attachments. Nothing when the entity shows
 // no art, the picture is fully transparent or the skeleton draws nothing.

@@ -835,6 +835,15 @@ ImageId Batcher::canvas_to_image(CanvasId id, const ImageLoad& load, std::string
   return images_.from_texture(std::move(copy), load, std::move(name));
 }
 
+void Batcher::draw_canvas(CanvasId id, float x, float y, const SpriteStyle& style) {
+  auto it = canvases_.find(id.value);
+  if (it == canvases_.end() || it->second->lost || id == target_) return;
+  const CanvasData& canvas = *it->second;
+  Image view;
+  view.texture = canvas.texture;
+  push_sprite(view, RectF{0, 0, float(canvas.width), float(canvas.height)}, 0, 0, x, y, style);
+}
+
 // ---- shaders
 
 bool Batcher::register_shader(const std::string& name, const std::string& fragment_source,

@@ -176,6 +176,9 @@ class Batcher {
   bool save_canvas_png(CanvasId canvas, const std::string& path, std::string* error = nullptr);
   // A copy of the canvas as a new image (the canvas is left as it is).
   ImageId canvas_to_image(CanvasId canvas, const ImageLoad& load = {}, std::string name = {});
+  // Draws the canvas itself with its top-left at (x, y), like an image with its origin there. Nothing
+  // for a missing or lost canvas, or for the canvas being drawn into.
+  void draw_canvas(CanvasId canvas, float x, float y, const SpriteStyle& style = {});
 
  private:
   bool discarding() const { return discard_screen_ && target_.is_none(); }

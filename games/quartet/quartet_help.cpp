@@ -6,8 +6,12 @@
 
 DINDOLO_KIND(quartet_help, "quartet_help");
 
+eng::Art quartet_help_art() {
+  return load_sprite("spr_quartet_help", "asets/quartet/quartet_help.json");
+}
+
 void quartet_help::on_create() {
-  image = load_sprite("spr_quartet_help", "asets/quartet/quartet_help.json");
+  image = quartet_help_art();
   play_animation(*this, "action_0", false);
 }
 

@@ -13,6 +13,10 @@ class quartet_help : public eng::Entity {
 // In front of the side panels, whatever it points at.
 inline constexpr double kQuartetHelpDepth = -250;
 
+// The hand's skeleton, loaded (or found loaded) under its name: a screen that shows the hand in the
+// middle of play loads it with its own set-up, so the first hint costs no frame.
+eng::Art quartet_help_art();
+
 // Shows the hand on (x, y); there is at most one at a time, a new one replaces the old.
 quartet_help& show_quartet_help(eng::World& world, double x, double y, double depth = kQuartetHelpDepth);
 void remove_quartet_help(eng::World& world);

@@ -128,8 +128,7 @@ class DisplayShapes : public ::testing::TestWithParam<Shape> {
 
   // Game scenes whose art does not reach past the design area on every shape yet; the phone, the calls,
   // the languages and the modal windows over them must stay covered.
-  inline static const std::set<std::string> kNotFilledYet{"dance", "draw_neon", "draw_bengal", "hamster_gym",
-                                                           "hamster_run"};
+  inline static const std::set<std::string> kNotFilledYet{"dance", "hamster_gym", "hamster_run"};
 
   fs::path root;
 };

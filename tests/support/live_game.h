@@ -173,8 +173,14 @@ class LiveGameTest : public ::testing::Test {
     ASSERT_TRUE(side_panels_at_rest()) << "the side panels never came to rest";
   }
   long frame() const { return engine->frame(); }
-  // Runs at the start of frame f, where a script's actions run.
-  void at(long f, std::function<void()> fn) { actions[f].push_back(std::move(fn)); }
+  // Runs at the start of frame f, where a script's actions run. A frame that has already run would
+  // never see it, so asking for one is a fault of the test, not a touch the game ignored.
+  void at(long f, std::function<void()> fn) {
+    if (engine && f < engine->frame())
+      ADD_FAILURE() << "an action for frame " << f << " asked for once frame " << engine->frame() - 1
+                    << " had run: it would never happen";
+    actions[f].push_back(std::move(fn));
+  }
   void down(long f, int device_no, double x, double y) {
     at(f, [=, this] { engine->input().touch_down(device_no, {x, y}); });
   }
