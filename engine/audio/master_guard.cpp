@@ -11,6 +11,15 @@ double one_pole(float ms, int rate) {
   return ms <= 0 ? 1.0 : 1.0 - std::exp(-1000.0 / (double(ms) * rate));
 }
 
+double bessel_i0(double x) {
+  double sum = 1, term = 1;
+  for (int k = 1; k < 40; ++k) {
+    term *= (x / (2 * k)) * (x / (2 * k));
+    sum += term;
+  }
+  return sum;
+}
+
 double db_to_gain(double db) {
   return std::pow(10.0, db / 20.0);
 }
@@ -63,22 +72,21 @@ MasterGuard::MasterGuard(const Settings& s) : s_(s) {
   attack_seg_ = std::pow(1.0 - lev_attack_, kSeg);
   release_seg_ = std::pow(1.0 - lev_release_, kSeg);
 
-  // 4x interpolation: windowed sinc a little below Nyquist, each phase scaled to unit gain at DC.
+  // 8x interpolation: sinc up to Nyquist under a Kaiser window, each phase scaled to unit gain at DC.
   constexpr double kPi = 3.14159265358979323846;
-  constexpr double kCut = 0.9;
+  constexpr double kWindowShape = 5.0;  // Kaiser's beta: flat far enough up for the top octave
   const double half = kTaps / 2 + 0.5;
   tap_bound_ = 1.0f;
   for (int p = 0; p < kPhases; ++p) {
-    double f = (p + 1) / 4.0;
+    double f = double(p + 1) / kOver;
     double sum = 0, abs_sum = 0;
     double taps[kTaps];
     for (int i = 0; i < kTaps; ++i) {
       // Tap i weighs the sample i steps back; the point lies kHalf - f steps back.
-      double d = i - kHalf + f;
-      double x = kCut * d;
-      double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(kPi * x) / (kPi * x);
-      double win = 0.5 * (1 + std::cos(kPi * d / half));
-      taps[i] = kCut * sinc * win;
+      const double d = i - kHalf + f;
+      const double sinc = std::fabs(d) < 1e-12 ? 1.0 : std::sin(kPi * d) / (kPi * d);
+      const double r = d / half;
+      taps[i] = sinc * bessel_i0(kWindowShape * std::sqrt(std::max(0.0, 1 - r * r))) / bessel_i0(kWindowShape);
       sum += taps[i];
     }
     for (int i = 0; i < kTaps; ++i) {
@@ -104,8 +112,8 @@ MasterGuard::MasterGuard(const Settings& s) : s_(s) {
     for (int k = 0; k < len; ++k) rest += std::fabs(e[k]);
     bound_[2] = std::max(bound_[2], static_cast<float>(rest));
   }
-  // Headroom for the rounding of the float sums.
-  bound_[0] += 1e-5f;
+  // Headroom for the rounding of the float sums over kTaps samples.
+  bound_[0] += 1e-4f;
 
   // K-weighting: the high shelf of the head and the low cut, at the meter's rate.
   const double meter_rate = rate / kMeterStep;
@@ -147,10 +155,16 @@ void MasterGuard::reset() {
   short_term_lufs_ = -70;
   lev_target_ = lev_gain_ = 1.0;
   n_ = 0;
-  std::fill(std::begin(work_), std::end(work_), 0.0f);
+  std::fill(std::begin(view_), std::end(view_), 0.0f);
+  view_segs_ = 0;
+  for (auto& seg : reach_max_) {
+    for (auto& lanes : seg) std::fill(std::begin(lanes), std::end(lanes), 0.0f);
+  }
+  reach_pos_ = 0;
   std::fill(peaks_.begin(), peaks_.end(), 0.0f);
   std::fill(held_.begin(), held_.end(), 1.0);
   peak_pos_ = held_pos_ = 0;
+  rest_ = segs_ahead_ + 2;  // nothing in flight: at rest
   held_now_ = 1.0;
   gain_from_ = gain_to_ = 1.0f;
   std::fill(line_.begin(), line_.end(), 0.0f);
@@ -207,14 +221,17 @@ void MasterGuard::meter(const float* seg) {
   }
 }
 
-void MasterGuard::level(float* __restrict seg) {
-  if (lev_gain_ == 1.0 && lev_target_ == 1.0) return;
+void MasterGuard::level(float* __restrict seg, float* __restrict view) {
+  if (lev_gain_ == 1.0 && lev_target_ == 1.0) {
+    std::copy(seg, seg + 2 * kSeg, view);
+    return;
+  }
   // The one-pole approach to the target, written out: gain(f) = target + (gain - target) * q^(f + 1).
   const bool down = lev_target_ < lev_gain_;
   const float* __restrict pw = down ? attack_pow_ : release_pow_;
   const float target = static_cast<float>(lev_target_);
   const float dist = static_cast<float>(lev_gain_ - lev_target_);
-  for (int q = 0; q < 2 * kSeg; ++q) seg[q] *= target + dist * pw[q];
+  for (int q = 0; q < 2 * kSeg; ++q) view[q] = seg[q] *= target + dist * pw[q];
   lev_gain_ = lev_target_ + (lev_gain_ - lev_target_) * (down ? attack_seg_ : release_seg_);
   // Arrived: exactly unity again, so a calm mix passes bit for bit; or exactly on a held target, so
   // the distance never shrinks into denormals.
@@ -222,43 +239,62 @@ void MasterGuard::level(float* __restrict seg) {
   if (std::fabs(lev_gain_ - lev_target_) < 1e-9) lev_gain_ = lev_target_;
 }
 
-float MasterGuard::interval_peak(int q) const {
+float MasterGuard::interval_peak(const float* w, int q) const {
   // Value q of the segment: frame q / 2, channel q % 2. Its newest sample of reach lies kTaps - 1
   // frames on, and the taps run newest first.
-  const float* x = work_ + q + 2 * (kTaps - 1);
-  float acc[4] = {0, 0, 0, 0};
+  const float* x = w + q + 2 * (kTaps - 1);
+  float acc[kPhaseLanes] = {};
   for (int i = 0; i < kTaps; ++i) {
-    for (int p = 0; p < 4; ++p) acc[p] += h_[i][p] * x[-2 * i];
+    for (int p = 0; p < kPhaseLanes; ++p) acc[p] += h_[i][p] * x[-2 * i];
   }
-  return std::max({std::fabs(acc[0]), std::fabs(acc[1]), std::fabs(acc[2])});
+  float peak = 0;
+  for (int p = 0; p < kPhases; ++p) peak = std::max(peak, std::fabs(acc[p]));
+  return peak;
 }
 
-float MasterGuard::segment_peak() {
+float MasterGuard::segment_peak(const float* w) {
   // The loudest sample of the segment and the loudest point between it and the next, either channel.
-  const float* w = work_;
-  const float m0 = lanes_max(0, 2 * kWorkPadded, [w](int q) { return std::fabs(w[q]); });
+  // The new frames' largest values and differences join those of the segments before, which
+  // together cover the filter's reach.
+  const float* x = w + 2 * (kTaps - 1);
+  float level[kLanes] = {0, 0, 0, 0}, step[kLanes] = {0, 0, 0, 0}, bend[kLanes] = {0, 0, 0, 0};
+  for (int q = 0; q < 2 * kSeg; q += kLanes) {
+    for (int k = 0; k < kLanes; ++k) {
+      const float v = x[q + k], before = x[q + k - 2], earlier = x[q + k - 4];
+      const float l = std::fabs(v), s = std::fabs(v - before), b = std::fabs(v - 2 * before + earlier);
+      level[k] = level[k] > l ? level[k] : l;
+      step[k] = step[k] > s ? step[k] : s;
+      bend[k] = bend[k] > b ? bend[k] : b;
+    }
+  }
+  float(&now)[3][kLanes] = reach_max_[reach_pos_];
+  std::copy(level, level + kLanes, now[0]);
+  std::copy(step, step + kLanes, now[1]);
+  std::copy(bend, bend + kLanes, now[2]);
+  reach_pos_ = reach_pos_ + 1 == kReachSegs ? 0 : reach_pos_ + 1;
+  float m[3];
+  for (int r = 0; r < 3; ++r) {
+    float lanes[kLanes] = {0, 0, 0, 0};
+    for (const auto& seg : reach_max_) {
+      for (int k = 0; k < kLanes; ++k) lanes[k] = lanes[k] > seg[r][k] ? lanes[k] : seg[r][k];
+    }
+    m[r] = max_of(lanes);
+  }
   // No point can exceed the local sample peak by more than the taps add up to.
-  if (m0 * tap_bound_ <= ceiling_) return m0;
+  if (m[0] * tap_bound_ <= ceiling_) return m[0];
 
   // Cheaper bounds first: each point lies within `reach` of the straight line between its two
-  // samples, and that line peaks at one of its quarter points. Only intervals whose bound reaches
-  // past both the ceiling and what the segment surely holds need their three points worked out.
-  constexpr int kSteps = 2 * kWork - 2, kCurves = 2 * kWork - 4;
-  static_assert(kSteps % kLanes == 0 && kCurves % kLanes == 2);
-  auto step = [w](int q) { return std::fabs(w[q + 2] - w[q]); };
-  auto curve = [w](int q) { return std::fabs(w[q + 4] - 2 * w[q + 2] + w[q]); };
-  const float m1 = lanes_max(0, kSteps, step);
-  const float m2 = std::max(lanes_max(0, kCurves - 2, curve), lanes_max(kCurves - kLanes, kCurves, curve));
-  const float reach = bound_[0] * m0 + bound_[1] * m1 + bound_[2] * m2;
-
+  // samples, and that line peaks at its first or last point. Only intervals whose bound reaches past
+  // both the ceiling and what the segment surely holds need their points worked out.
+  const float reach = bound_[0] * m[0] + bound_[1] * m[1] + bound_[2] * m[2];
   const float* a = w + 2 * (kHalf - 1);  // each interval's older sample
   float line[2 * kSeg];
   float sample_lanes[kLanes] = {0, 0, 0, 0}, line_lanes[kLanes] = {0, 0, 0, 0};
   for (int q = 0; q < 2 * kSeg; q += kLanes) {
     for (int k = 0; k < kLanes; ++k) {
-      const float x = a[q + k], d = a[q + k + 2] - x;
-      const float l1 = std::fabs(x + 0.25f * d), l3 = std::fabs(x + 0.75f * d), s = std::fabs(x);
-      const float l = l1 > l3 ? l1 : l3;
+      const float v = a[q + k], d = a[q + k + 2] - v;
+      const float first = std::fabs(v + (1.0f / kOver) * d), last = std::fabs(v + (1.0f - 1.0f / kOver) * d);
+      const float l = first > last ? first : last, s = std::fabs(v);
       line[q + k] = l;
       sample_lanes[k] = sample_lanes[k] > s ? sample_lanes[k] : s;
       line_lanes[k] = line_lanes[k] > l ? line_lanes[k] : l;
@@ -270,13 +306,17 @@ float MasterGuard::segment_peak() {
   float peak = sample_max;
   if (line_max <= skip_below) return peak;
   for (int q = 0; q < 2 * kSeg; ++q) {
-    if (line[q] > skip_below) peak = std::max(peak, interval_peak(q));
+    if (line[q] > skip_below) peak = std::max(peak, interval_peak(w, q));
   }
   return peak;
 }
 
 void MasterGuard::decide_gain(float peak) {
   const int n = segs_ahead_;
+  // At rest (every peak in reach under the ceiling, every held gain unity) a calm segment changes
+  // nothing: whatever under the ceiling the ring holds acts the same.
+  const bool calm = peak <= ceiling_;
+  if (calm && rest_ > n + 1) return;
   peaks_[static_cast<size_t>(peak_pos_)] = peak;
   peak_pos_ = peak_pos_ == n ? 0 : peak_pos_ + 1;
   // A boundary's gain covers the segments on both sides of it; a held gain covers every boundary
@@ -290,6 +330,7 @@ void MasterGuard::decide_gain(float peak) {
   held_now_ = std::min(wanted, released);
   held_[static_cast<size_t>(held_pos_)] = held_now_;
   held_pos_ = held_pos_ + 1 == n ? 0 : held_pos_ + 1;
+  rest_ = calm && held_now_ == 1.0 ? rest_ + 1 : 0;
   // The average turns a step into a ramp as long as the look-ahead, every value of which already
   // honours the peak it leads to.
   double sum = 0;
@@ -300,10 +341,13 @@ void MasterGuard::decide_gain(float peak) {
 
 void MasterGuard::run_segment(float* seg) {
   meter(seg);
-  level(seg);
-  std::copy(work_ + 2 * kSeg, work_ + 2 * kWork, work_);
-  std::copy(seg, seg + 2 * kSeg, work_ + 2 * (kTaps - 1));
-  decide_gain(segment_peak());
+  if (view_segs_ == kBatch) {
+    std::copy(view_ + 2 * kBatch * kSeg, view_ + 2 * kView, view_);
+    view_segs_ = 0;
+  }
+  float* w = view_ + 2 * kSeg * view_segs_++;
+  level(seg, w + 2 * (kTaps - 1));
+  decide_gain(segment_peak(w));
 }
 
 void MasterGuard::emit(float* __restrict out, int64_t first, int at, int n) {

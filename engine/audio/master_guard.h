@@ -4,7 +4,7 @@
 //  - a leveller that measures short-term loudness (K-weighted, over 800 ms) and slowly turns a
 //    dense mix down towards `level_threshold_lufs`; a lone sound stays below the threshold and passes
 //    untouched, so nothing pumps;
-//  - a look-ahead limiter on true peaks (4x interpolated) that keeps every output sample and every
+//  - a look-ahead limiter on true peaks (8x interpolated) that keeps every output sample and every
 //    point between samples under `ceiling_db`, reaching its gain smoothly before the peak arrives.
 // The work runs in segments of 16 frames: the limiter decides one gain per segment boundary and
 // ramps linearly between them, so the per-frame work is a handful of straight loops.
@@ -46,12 +46,21 @@ class MasterGuard {
   float limiter_gain() const { return lim_gain_; }
 
  private:
-  static constexpr int kTaps = 12;    // interpolation filter length per phase
-  static constexpr int kPhases = 3;   // points between two samples (4x)
-  static constexpr int kSeg = 16;     // frames per segment
-  static constexpr int kHalf = 6;     // the detector answers for the interval kHalf frames back
-  static constexpr int kWork = kSeg + kTaps - 1;  // frames the detector reads per segment
-  static constexpr int kWorkPadded = kWork + 1;   // a silent frame after, for whole groups of four
+  // The detector: 8x interpolation with a long full-band filter, so that what it reads between the
+  // samples agrees with a fine meter right up to the top of the audible band.
+  static constexpr int kTaps = 48;  // interpolation filter length per phase
+  static constexpr int kOver = 8;   // points per sample
+  static constexpr int kPhases = kOver - 1;  // points between two samples
+  static constexpr int kPhaseLanes = 8;      // the phases padded to two groups of four
+  static constexpr int kHalf = kTaps / 2;    // the detector answers for the interval kHalf frames back
+  static constexpr int kSeg = 16;            // frames per segment
+  static_assert(kTaps % 2 == 0 && kPhases < kPhaseLanes);
+  // Segments whose frames the filter reaches back into, this one included.
+  static constexpr int kReachSegs = (kTaps - 1 + kSeg - 1) / kSeg + 1;
+  // The detector's view holds the filter's reach back and a batch of segments after it, so the
+  // history moves to the front only once per batch.
+  static constexpr int kBatch = 8;
+  static constexpr int kView = kTaps - 1 + kBatch * kSeg;  // frames
   static constexpr int kMeterBlock = 480;         // 10 ms
   // The meter hears every fourth sample: plenty for a loudness over most of a second, at a quarter
   // of the cost.
@@ -66,18 +75,18 @@ class MasterGuard {
 
   void run_segment(float* seg);
   void meter(const float* seg);
-  void level(float* __restrict seg);
-  float segment_peak();
-  float interval_peak(int q) const;
+  void level(float* __restrict seg, float* __restrict view);
+  float segment_peak(const float* w);
+  float interval_peak(const float* w, int q) const;
   void decide_gain(float peak);
   void emit(float* __restrict out, int64_t first, int at, int n);
 
   Settings s_;
   float ceiling_ = 0.891f;
   float tap_bound_ = 1.0f;  // max over phases of the sum of |taps|: true peak <= bound * local max
-  // Taps by sample (newest first), then by phase (a fourth lane of zeros), so the three points add
+  // Taps by sample (newest first), then by phase (an eighth lane of zeros), so the seven points add
   // up side by side.
-  alignas(16) float h_[kTaps][4] = {};
+  alignas(16) float h_[kTaps][kPhaseLanes] = {};
   // How far the interpolated points can stray from the straight line between their two samples:
   // at most bound_[0] * max|x| + bound_[1] * max|x' - x| + bound_[2] * max|x'' - 2x' + x| over the
   // filter's reach.
@@ -106,11 +115,17 @@ class MasterGuard {
 
   // Limiter.
   int64_t n_ = 0;  // frames taken in so far
-  // The detector's view: the last kTaps - 1 frames of the previous segment, then this one.
-  alignas(16) float work_[2 * kWorkPadded] = {};
+  // The detector's view: kTaps - 1 frames of history, then up to kBatch segments.
+  alignas(16) float view_[2 * kView] = {};
+  int view_segs_ = 0;  // segments in the view after the history
+  // Per segment, the largest |x|, |x' - x| and |x'' - 2x' + x| over its frames (one running
+  // maximum per vector lane), for the last kReachSegs segments.
+  alignas(16) float reach_max_[kReachSegs][3][4] = {};
+  int reach_pos_ = 0;
   std::vector<float> peaks_;  // the last segs_ahead_ + 1 segment peaks
   std::vector<double> held_;  // the last segs_ahead_ held gains, averaged into a boundary's gain
   int peak_pos_ = 0, held_pos_ = 0;
+  int rest_ = 0;  // segments in a row that were calm and left the held gain at unity
   double held_now_ = 1.0;     // the wanted gain after release smoothing
   double release_seg_lim_ = 1;  // what is left of the distance to unity after one segment's release
   float gain_from_ = 1.0f, gain_to_ = 1.0f;  // the two boundary gains of the segment being output
