@@ -86,7 +86,8 @@ MasterGuard::MasterGuard(const Settings& s) : s_(s) {
       const double d = i - kHalf + f;
       const double sinc = std::fabs(d) < 1e-12 ? 1.0 : std::sin(kPi * d) / (kPi * d);
       const double r = d / half;
-      taps[i] = sinc * bessel_i0(kWindowShape * std::sqrt(std::max(0.0, 1 - r * r))) / bessel_i0(kWindowShape);
+      taps[i] =
+          sinc * bessel_i0(kWindowShape * std::sqrt(std::max(0.0, 1 - r * r))) / bessel_i0(kWindowShape);
       sum += taps[i];
     }
     for (int i = 0; i < kTaps; ++i) {

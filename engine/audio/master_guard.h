@@ -48,8 +48,8 @@ class MasterGuard {
  private:
   // The detector: 8x interpolation with a long full-band filter, so that what it reads between the
   // samples agrees with a fine meter right up to the top of the audible band.
-  static constexpr int kTaps = 48;  // interpolation filter length per phase
-  static constexpr int kOver = 8;   // points per sample
+  static constexpr int kTaps = 48;           // interpolation filter length per phase
+  static constexpr int kOver = 8;            // points per sample
   static constexpr int kPhases = kOver - 1;  // points between two samples
   static constexpr int kPhaseLanes = 8;      // the phases padded to two groups of four
   static constexpr int kHalf = kTaps / 2;    // the detector answers for the interval kHalf frames back
@@ -61,7 +61,7 @@ class MasterGuard {
   // history moves to the front only once per batch.
   static constexpr int kBatch = 8;
   static constexpr int kView = kTaps - 1 + kBatch * kSeg;  // frames
-  static constexpr int kMeterBlock = 480;         // 10 ms
+  static constexpr int kMeterBlock = 480;                  // 10 ms
   // The meter hears every fourth sample: plenty for a loudness over most of a second, at a quarter
   // of the cost.
   static constexpr int kMeterStep = 4;
@@ -92,7 +92,7 @@ class MasterGuard {
   // filter's reach.
   float bound_[3] = {};
   int segs_ahead_ = 6;  // the look-ahead in segments
-  int delay_ = 118;
+  int delay_ = 0;       // frames from input to output
 
   // Meter and leveller.
   Biquad shelf_, highpass_;
@@ -125,12 +125,12 @@ class MasterGuard {
   std::vector<float> peaks_;  // the last segs_ahead_ + 1 segment peaks
   std::vector<double> held_;  // the last segs_ahead_ held gains, averaged into a boundary's gain
   int peak_pos_ = 0, held_pos_ = 0;
-  int rest_ = 0;  // segments in a row that were calm and left the held gain at unity
-  double held_now_ = 1.0;     // the wanted gain after release smoothing
+  int rest_ = 0;                // segments in a row that were calm and left the held gain at unity
+  double held_now_ = 1.0;       // the wanted gain after release smoothing
   double release_seg_lim_ = 1;  // what is left of the distance to unity after one segment's release
   float gain_from_ = 1.0f, gain_to_ = 1.0f;  // the two boundary gains of the segment being output
   alignas(16) float ramp_[2 * kSeg] = {};    // f / kSeg for frame f, twice over
-  std::vector<float> line_;  // stereo ring of levelled frames, a power of two long
+  std::vector<float> line_;                  // stereo ring of levelled frames, a power of two long
   int64_t line_mask_ = 0;
   float lim_gain_ = 1.0f;
 };

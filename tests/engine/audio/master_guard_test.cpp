@@ -148,11 +148,13 @@ TEST(MasterGuard, TheOutputIsTheSameHoweverTheFramesAreSplitBetweenCalls) {
     MasterGuard g;
     std::vector<float> s = busy_mix();
     int frames = static_cast<int>(s.size() / 2);
-    for (int done = 0; done < frames; done += size) g.process(s.data() + 2 * done, std::min(size, frames - done));
+    for (int done = 0; done < frames; done += size)
+      g.process(s.data() + 2 * done, std::min(size, frames - done));
     size_t first_difference = 0;
-    while (first_difference < s.size() && s[first_difference] == expected[first_difference]) ++first_difference;
-    EXPECT_EQ(first_difference, s.size()) << "calls of " << size << " frames differ from frame "
-                                          << first_difference / 2;
+    while (first_difference < s.size() && s[first_difference] == expected[first_difference])
+      ++first_difference;
+    EXPECT_EQ(first_difference, s.size())
+        << "calls of " << size << " frames differ from frame " << first_difference / 2;
   }
 }
 
@@ -160,7 +162,8 @@ TEST(MasterGuard, AFullScaleSquareAfterSilenceIsHeldFromItsFirstSample) {
   MasterGuard g(limiter_only());
   const int start = kRate / 4, end = 3 * kRate / 4;
   std::vector<float> s(static_cast<size_t>(2 * kRate), 0.0f);
-  for (int i = start; i < end; ++i) s[static_cast<size_t>(2 * i)] = s[static_cast<size_t>(2 * i + 1)] = (i / 24) % 2 ? -1.0f : 1.0f;
+  for (int i = start; i < end; ++i)
+    s[static_cast<size_t>(2 * i)] = s[static_cast<size_t>(2 * i + 1)] = (i / 24) % 2 ? -1.0f : 1.0f;
   // Blocks as long as the look-ahead: the square arrives at the start of one.
   auto out = s;
   for (int done = 0; done < kRate; done += kRate / 500) g.process(out.data() + 2 * done, kRate / 500);
@@ -170,7 +173,8 @@ TEST(MasterGuard, AFullScaleSquareAfterSilenceIsHeldFromItsFirstSample) {
   EXPECT_LE(worst, kCeiling);
   // The first loud frame comes out, already turned down below the ceiling with the rest.
   EXPECT_GT(std::fabs(out[static_cast<size_t>(2 * (start + d))]), 0.5f);
-  EXPECT_GT(std::fabs(out[static_cast<size_t>(2 * (kRate / 2 + d))]), 0.7f * kCeiling);  // limited, not silenced
+  EXPECT_GT(std::fabs(out[static_cast<size_t>(2 * (kRate / 2 + d))]),
+            0.7f * kCeiling);  // limited, not silenced
   for (int i = 0; i < start + d; ++i) ASSERT_EQ(out[static_cast<size_t>(2 * i)], 0.0f) << i;
 }
 

@@ -29,7 +29,8 @@ Pcm guarded(std::vector<float> s, int block, const MasterGuard::Settings& set = 
   const int frames = static_cast<int>(s.size() / 2);
   s.resize(s.size() + 2 * static_cast<size_t>(g.latency_frames()), 0.0f);  // room for the tail to come out
   const int total = static_cast<int>(s.size() / 2);
-  for (int done = 0; done < total; done += block) g.process(s.data() + 2 * done, std::min(block, total - done));
+  for (int done = 0; done < total; done += block)
+    g.process(s.data() + 2 * done, std::min(block, total - done));
   Pcm pcm;
   pcm.channels = 2;
   pcm.rate = kRate;
@@ -55,11 +56,13 @@ TEST(GuardPeaks, APeakBetweenTwoSamplesIsHeldUnderTheCeilingWhereverItFalls) {
       const double centre = 4800 + offset + 0.5;
       for (int i = 0; i < kRate / 5; ++i) {
         double t = i - centre;
-        double click = std::fabs(t) < 40 ? 1.1 * (std::fabs(t) < 1e-9 ? 1.0 : std::sin(M_PI * 0.8 * t) / (M_PI * 0.8 * t)) *
-                                               (0.5 + 0.5 * std::cos(M_PI * t / 40))
-                                         : 0.0;
+        double click = std::fabs(t) < 40
+                           ? 1.1 * (std::fabs(t) < 1e-9 ? 1.0 : std::sin(M_PI * 0.8 * t) / (M_PI * 0.8 * t)) *
+                                 (0.5 + 0.5 * std::cos(M_PI * t / 40))
+                           : 0.0;
         s[static_cast<size_t>(2 * i + channel)] = static_cast<float>(click);
-        s[static_cast<size_t>(2 * i + 1 - channel)] = static_cast<float>(0.86 * std::sin(2 * M_PI * 150.0 * i / kRate));
+        s[static_cast<size_t>(2 * i + 1 - channel)] =
+            static_cast<float>(0.86 * std::sin(2 * M_PI * 150.0 * i / kRate));
       }
       Pcm in = plain(s);
       ASSERT_LT(sound_check::sample_peak_db(in), -1.0);
