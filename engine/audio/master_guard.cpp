@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng::audio {
 namespace {
@@ -91,7 +92,8 @@ MasterGuard::MasterGuard(const Settings& s) : s_(s) {
       sum += taps[i];
     }
     for (int i = 0; i < kTaps; ++i) {
-      h_[i][p] = static_cast<float>(taps[i] / sum);
+      const float tap = static_cast<float>(taps[i] / sum);
+      std::fill(std::begin(h_[i][p]), std::end(h_[i][p]), tap);
       abs_sum += std::fabs(taps[i] / sum);
     }
     tap_bound_ = std::max(tap_bound_, static_cast<float>(abs_sum));
@@ -100,7 +102,7 @@ MasterGuard::MasterGuard(const Settings& s) : s_(s) {
     // summing by parts twice turns e . x into end terms on x and x' and a sum on x'', whose
     // weights bound how far the point can leave the line.
     double e[kTaps];
-    for (int k = 0; k < kTaps; ++k) e[k] = h_[kTaps - 1 - k][p];  // oldest first
+    for (int k = 0; k < kTaps; ++k) e[k] = h_[kTaps - 1 - k][p][0];  // oldest first
     e[kHalf - 1] -= 1 - f;
     e[kHalf] -= f;
     int len = kTaps;
@@ -240,17 +242,30 @@ void MasterGuard::level(float* __restrict seg, float* __restrict view) {
   if (std::fabs(lev_gain_ - lev_target_) < 1e-9) lev_gain_ = lev_target_;
 }
 
-float MasterGuard::interval_peak(const float* w, int q) const {
-  // Value q of the segment: frame q / 2, channel q % 2. Its newest sample of reach lies kTaps - 1
-  // frames on, and the taps run newest first.
+void MasterGuard::group_peaks(const float* w, int q, float (&peaks)[kLanes]) const {
+  // Values q to q + 3 of the segment (two frames, both channels) side by side in one vector, a
+  // running sum per phase in registers. The newest sample of each value's reach lies kTaps - 1
+  // frames on; the taps run newest first.
+  using Quad = float __attribute__((vector_size(16)));
   const float* x = w + q + 2 * (kTaps - 1);
-  float acc[kPhaseLanes] = {};
+  Quad acc[kPhases] = {};
   for (int i = 0; i < kTaps; ++i) {
-    for (int p = 0; p < kPhaseLanes; ++p) acc[p] += h_[i][p] * x[-2 * i];
+    Quad xi;
+    std::memcpy(&xi, x - 2 * i, sizeof xi);
+#pragma GCC unroll 8
+    for (int p = 0; p < kPhases; ++p) {
+      Quad tap;
+      std::memcpy(&tap, h_[i][p], sizeof tap);
+      acc[p] += tap * xi;
+    }
   }
-  float peak = 0;
-  for (int p = 0; p < kPhases; ++p) peak = std::max(peak, std::fabs(acc[p]));
-  return peak;
+  Quad peak = {0, 0, 0, 0};
+#pragma GCC unroll 8
+  for (int p = 0; p < kPhases; ++p) {
+    const Quad v = acc[p] < 0 ? -acc[p] : acc[p];
+    peak = peak > v ? peak : v;
+  }
+  std::memcpy(peaks, &peak, sizeof peak);
 }
 
 float MasterGuard::segment_peak(const float* w) {
@@ -306,8 +321,13 @@ float MasterGuard::segment_peak(const float* w) {
   const float skip_below = std::max(surely, ceiling_) - reach;
   float peak = sample_max;
   if (line_max <= skip_below) return peak;
-  for (int q = 0; q < 2 * kSeg; ++q) {
-    if (line[q] > skip_below) peak = std::max(peak, interval_peak(w, q));
+  for (int q = 0; q < 2 * kSeg; q += kLanes) {
+    bool wanted = false;
+    for (int k = 0; k < kLanes; ++k) wanted |= line[q + k] > skip_below;
+    if (!wanted) continue;
+    float points[kLanes];
+    group_peaks(w, q, points);
+    peak = std::max(peak, max_of(points));
   }
   return peak;
 }

@@ -51,10 +51,9 @@ class MasterGuard {
   static constexpr int kTaps = 48;           // interpolation filter length per phase
   static constexpr int kOver = 8;            // points per sample
   static constexpr int kPhases = kOver - 1;  // points between two samples
-  static constexpr int kPhaseLanes = 8;      // the phases padded to two groups of four
   static constexpr int kHalf = kTaps / 2;    // the detector answers for the interval kHalf frames back
   static constexpr int kSeg = 16;            // frames per segment
-  static_assert(kTaps % 2 == 0 && kPhases < kPhaseLanes);
+  static_assert(kTaps % 2 == 0);
   // Segments whose frames the filter reaches back into, this one included.
   static constexpr int kReachSegs = (kTaps - 1 + kSeg - 1) / kSeg + 1;
   // The detector's view holds the filter's reach back and a batch of segments after it, so the
@@ -77,16 +76,16 @@ class MasterGuard {
   void meter(const float* seg);
   void level(float* __restrict seg, float* __restrict view);
   float segment_peak(const float* w);
-  float interval_peak(const float* w, int q) const;
+  void group_peaks(const float* w, int q, float (&peaks)[4]) const;
   void decide_gain(float peak);
   void emit(float* __restrict out, int64_t first, int at, int n);
 
   Settings s_;
   float ceiling_ = 0.891f;
   float tap_bound_ = 1.0f;  // max over phases of the sum of |taps|: true peak <= bound * local max
-  // Taps by sample (newest first), then by phase (an eighth lane of zeros), so the seven points add
-  // up side by side.
-  alignas(16) float h_[kTaps][kPhaseLanes] = {};
+  // Taps by sample (newest first), then by phase, each four times over: four values of the
+  // segment (two frames, both channels) are interpolated side by side.
+  alignas(16) float h_[kTaps][kPhases][4] = {};
   // How far the interpolated points can stray from the straight line between their two samples:
   // at most bound_[0] * max|x| + bound_[1] * max|x' - x| + bound_[2] * max|x'' - 2x' + x| over the
   // filter's reach.
