@@ -3,7 +3,9 @@
 //   BM_MixHeadless/N/G    N looping voices of decoded Ogg sounds mixed on this thread, with the master
 //                         guard off (G = 0) or on (G = 1): the difference is the guard's cost in place
 //   BM_MasterGuard/L      the guard alone on one 800-frame block (one game frame): L = 0 a calm mix
-//                         that never nears the ceiling, L = 1 a dense mix that the limiter works on
+//                         that never nears the ceiling, L = 1 a dense mix that the limiter works on,
+//                         L = 2 loud white noise, the worst case: points between nearly all samples
+//                         need working out
 //   BM_QuartetStreamed    the band's ten streamed tracks in one group, decoding included
 //   BM_DeviceVersusSdlMixer/32   both mixers in SDL's disk driver at full speed (no pacing, output
 //                                to /dev/null), same 32 Ogg sounds; reports both and their ratio
@@ -83,13 +85,20 @@ void BM_MasterGuard(benchmark::State& state) {
   // A second of overlapping decaying tones, loud enough to need the limiter when L = 1.
   float level = state.range(0) ? 0.6f : 0.05f;
   std::vector<float> mix(static_cast<size_t>(2 * kRate));
-  for (int k = 0; k < 12; ++k) {
+  for (int k = 0; k < 12 && state.range(0) < 2; ++k) {
     double hz = 262.0 * std::pow(2.0, k / 7.0);
     for (int i = k * kRate / 12; i < kRate; ++i) {
       float env = std::exp(-2.0f * static_cast<float>(i - k * kRate / 12) / kRate);
       float v = level * env * static_cast<float>(std::sin(2 * M_PI * hz * i / kRate));
       mix[static_cast<size_t>(2 * i)] += v;
       mix[static_cast<size_t>(2 * i + 1)] += 0.9f * v;
+    }
+  }
+  if (state.range(0) == 2) {
+    uint32_t seed = 1;
+    for (float& v : mix) {
+      seed = seed * 1664525u + 1013904223u;
+      v = 1.5f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
     }
   }
   eng::audio::MasterGuard guard;
@@ -102,7 +111,7 @@ void BM_MasterGuard(benchmark::State& state) {
     at = (at + 2 * kBlock) % (mix.size() - 2 * kBlock);
   }
 }
-BENCHMARK(BM_MasterGuard)->Arg(0)->Arg(1);
+BENCHMARK(BM_MasterGuard)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_QuartetStreamed(benchmark::State& state) {
   namespace fs = std::filesystem;

@@ -4,8 +4,10 @@
 //  - a leveller that measures short-term loudness (K-weighted, over 800 ms) and slowly turns a
 //    dense mix down towards `level_threshold_lufs`; a lone sound stays below the threshold and passes
 //    untouched, so nothing pumps;
-//  - a look-ahead limiter on true peaks (4x interpolated) that keeps every output sample and every
+//  - a look-ahead limiter on true peaks (8x interpolated) that keeps every output sample and every
 //    point between samples under `ceiling_db`, reaching its gain smoothly before the peak arrives.
+// The work runs in segments of 16 frames: the limiter decides one gain per segment boundary and
+// ramps linearly between them, so the per-frame work is a handful of straight loops.
 // Everything is sized at construction: process() neither allocates nor locks, for the audio thread.
 #include <cstdint>
 #include <vector>
@@ -31,7 +33,8 @@ class MasterGuard {
   MasterGuard();
   explicit MasterGuard(const Settings& s);
 
-  // Stereo interleaved, in place; the output is the input `latency_frames()` earlier, guarded.
+  // Stereo interleaved, in place, any number of frames; the output is the input `latency_frames()`
+  // earlier, guarded. The result does not depend on how the frames are split between calls.
   void process(float* inout, int frames);
   // Forgets every sound in flight (the app was paused); keeps the settings.
   void reset();
@@ -43,67 +46,91 @@ class MasterGuard {
   float limiter_gain() const { return lim_gain_; }
 
  private:
-  static constexpr int kTaps = 12;         // interpolation filter length per phase
-  static constexpr int kPhases = 3;        // points between two samples (4x)
-  static constexpr int kMeterBlock = 480;  // 10 ms
+  // The detector: 8x interpolation with a long full-band filter, so that what it reads between the
+  // samples agrees with a fine meter right up to the top of the audible band.
+  static constexpr int kTaps = 48;           // interpolation filter length per phase
+  static constexpr int kOver = 8;            // points per sample
+  static constexpr int kPhases = kOver - 1;  // points between two samples
+  static constexpr int kHalf = kTaps / 2;    // the detector answers for the interval kHalf frames back
+  static constexpr int kSeg = 16;            // frames per segment
+  static_assert(kTaps % 2 == 0);
+  // Segments whose frames the filter reaches back into, this one included.
+  static constexpr int kReachSegs = (kTaps - 1 + kSeg - 1) / kSeg + 1;
+  // The detector's view holds the filter's reach back and a batch of segments after it, so the
+  // history moves to the front only once per batch.
+  static constexpr int kBatch = 8;
+  static constexpr int kView = kTaps - 1 + kBatch * kSeg;  // frames
+  static constexpr int kMeterBlock = 480;                  // 10 ms
   // The meter hears every fourth sample: plenty for a loudness over most of a second, at a quarter
   // of the cost.
   static constexpr int kMeterStep = 4;
   static constexpr int kMaxMeterBlocks = 300;  // 3 s
-  static constexpr int kChunk = 16;
+  static_assert(kMeterBlock % kSeg == 0 && kSeg % kMeterStep == 0);
 
+  // One filter section's coefficients; both channels share them and keep their own state.
   struct Biquad {
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double z1 = 0, z2 = 0;
-    double run(double x) {
-      double y = b0 * x + z1;
-      z1 = b1 * x - a1 * y + z2;
-      z2 = b2 * x - a2 * y;
-      return y;
-    }
   };
 
-  void meter_and_level(float* chunk, int n);
-  float true_peak(const float* hist) const;
-  void limit(const float* chunk, float* out, int n);
+  void run_segment(float* seg);
+  void meter(const float* seg);
+  void level(float* __restrict seg, float* __restrict view);
+  float segment_peak(const float* w);
+  void group_peaks(const float* w, int q, float (&peaks)[4]) const;
+  void decide_gain(float peak);
+  void emit(float* __restrict out, int64_t first, int at, int n);
 
   Settings s_;
   float ceiling_ = 0.891f;
   float tap_bound_ = 1.0f;  // max over phases of the sum of |taps|: true peak <= bound * local max
-  // Taps by sample, then by phase (a fourth lane of zeros), so the three points add up side by side.
-  alignas(16) float h_[kTaps][4] = {};
-  int lookahead_ = 96;
-  int delay_ = 101;
+  // Taps by sample (newest first), then by phase, each four times over: four values of the
+  // segment (two frames, both channels) are interpolated side by side.
+  alignas(16) float h_[kTaps][kPhases][4] = {};
+  // How far the interpolated points can stray from the straight line between their two samples:
+  // at most bound_[0] * max|x| + bound_[1] * max|x' - x| + bound_[2] * max|x'' - 2x' + x| over the
+  // filter's reach.
+  float bound_[3] = {};
+  int segs_ahead_ = 6;  // the look-ahead in segments
+  int delay_ = 0;       // frames from input to output
 
   // Meter and leveller.
-  Biquad shelf_[2], highpass_[2];
+  Biquad shelf_, highpass_;
+  // Filter state by channel: the shelf's two, then the low cut's two.
+  alignas(16) double shelf_z1_[2] = {}, shelf_z2_[2] = {}, cut_z1_[2] = {}, cut_z2_[2] = {};
   double block_sum_ = 0;
-  int block_fill_ = 0;
-  int meter_phase_ = 0;
+  int block_segs_ = 0;
   double blocks_[kMaxMeterBlocks] = {};
   int meter_blocks_ = 100;
   double window_sum_ = 0;
   int block_pos_ = 0;
   double short_term_lufs_ = -70;
   double lev_target_ = 1.0;
-  double lev_gain_ = 1.0;  // double, as the limiter's held gain: a float stalls short of 1
+  double lev_gain_ = 1.0;
   double lev_attack_ = 0, lev_release_ = 0;
+  // (1 - coefficient)^(f + 1) for frame f of a segment, twice over for the two channels.
+  alignas(16) float attack_pow_[2 * kSeg] = {};
+  alignas(16) float release_pow_[2 * kSeg] = {};
+  double attack_seg_ = 1, release_seg_ = 1;  // the same over a whole segment
 
-  // Limiter. Rings indexed by the running frame count.
-  int64_t n_ = 0;
-  std::vector<float> hist_[2];  // last kTaps samples per channel, written twice for contiguous reads
-  int hist_pos_ = 0;
-  float tail_max_ = 0;          // max |sample| of the last kTaps - 1 frames before this chunk
-  std::vector<float> min_val_;  // monotonic queue of the gains wanted over the look-ahead window
-  std::vector<int64_t> min_at_;
-  int min_head_ = 0, min_size_ = 0;
-  double held_ = 1.0;       // the wanted gain after release smoothing (double: a float stalls short of 1)
-  std::vector<float> box_;  // the last `lookahead_` held gains, averaged into the applied gain
-  double box_sum_ = 0;
-  int box_pos_ = 0;
-  std::vector<float> delay_line_;  // stereo, `delay_` frames
-  int delay_pos_ = 0;
-  double release_ = 0;
+  // Limiter.
+  int64_t n_ = 0;  // frames taken in so far
+  // The detector's view: kTaps - 1 frames of history, then up to kBatch segments.
+  alignas(16) float view_[2 * kView] = {};
+  int view_segs_ = 0;  // segments in the view after the history
+  // Per segment, the largest |x|, |x' - x| and |x'' - 2x' + x| over its frames (one running
+  // maximum per vector lane), for the last kReachSegs segments.
+  alignas(16) float reach_max_[kReachSegs][3][4] = {};
+  int reach_pos_ = 0;
+  std::vector<float> peaks_;  // the last segs_ahead_ + 1 segment peaks
+  std::vector<double> held_;  // the last segs_ahead_ held gains, averaged into a boundary's gain
+  int peak_pos_ = 0, held_pos_ = 0;
+  int rest_ = 0;                // segments in a row that were calm and left the held gain at unity
+  double held_now_ = 1.0;       // the wanted gain after release smoothing
+  double release_seg_lim_ = 1;  // what is left of the distance to unity after one segment's release
+  float gain_from_ = 1.0f, gain_to_ = 1.0f;  // the two boundary gains of the segment being output
+  alignas(16) float ramp_[2 * kSeg] = {};    // f / kSeg for frame f, twice over
+  std::vector<float> line_;                  // stereo ring of levelled frames, a power of two long
+  int64_t line_mask_ = 0;
   float lim_gain_ = 1.0f;
 };
 

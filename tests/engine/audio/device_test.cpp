@@ -108,6 +108,9 @@ TEST(AudioDevice, StreamedSoundPlaysThroughTheCallbackAndEndsOnItsOwn) {
   EXPECT_TRUE(audio.is_playing(v));
   EXPECT_TRUE(wait_until([&] { return audio.position(v) > 0.1; }, 5));
   EXPECT_TRUE(wait_until([&] { return !audio.is_playing(v); }, 5));
+  // The master guard's look-ahead still holds the tone's last frames: let them come out.
+  const int64_t ended = audio.frames_mixed();
+  EXPECT_TRUE(wait_until([&] { return audio.frames_mixed() >= ended + audio.output_latency_frames(); }, 5));
   audio.close_device();
 
   size_t n = rec.used.load() / 2;

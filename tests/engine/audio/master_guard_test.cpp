@@ -119,6 +119,65 @@ TEST(MasterGuard, TheLevellerBringsALongLoudMixDownTowardsItsThreshold) {
   EXPECT_NEAR(db(a), db(b), 0.1);
 }
 
+// Silence, a loud noise burst that the limiter works on, a long loud tone that the leveller turns
+// down, and silence again: every part of the guard has something to do.
+std::vector<float> busy_mix() {
+  std::vector<float> s(static_cast<size_t>(2 * 3 * kRate), 0.0f);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> noise(-2.0f, 2.0f);
+  for (size_t i = 2 * 4000; i < 2 * 14000; ++i) s[i] = noise(rng);
+  for (int i = 20000; i < 2 * kRate + 20000; ++i) {
+    float v = static_cast<float>(1.4 * std::sin(2 * M_PI * 1500.0 * i / kRate));
+    s[static_cast<size_t>(2 * i)] = v;
+    s[static_cast<size_t>(2 * i + 1)] = -0.7f * v;
+  }
+  return s;
+}
+
+TEST(MasterGuard, TheOutputIsTheSameHoweverTheFramesAreSplitBetweenCalls) {
+  MasterGuard whole;
+  std::vector<float> expected = busy_mix();
+  whole.process(expected.data(), static_cast<int>(expected.size() / 2));
+  ASSERT_LT(whole.leveller_gain(), 1.0f);  // the leveller was at work by the end
+
+  MasterGuard probe;
+  const int lookahead = kRate / 500;  // 2 ms
+  // Single frames, either side of the guard's 16-frame steps, exactly the look-ahead, exactly the
+  // latency, a game frame and a large device buffer.
+  for (int size : {1, 15, 16, 17, lookahead, probe.latency_frames(), 800, 4096}) {
+    MasterGuard g;
+    std::vector<float> s = busy_mix();
+    int frames = static_cast<int>(s.size() / 2);
+    for (int done = 0; done < frames; done += size)
+      g.process(s.data() + 2 * done, std::min(size, frames - done));
+    size_t first_difference = 0;
+    while (first_difference < s.size() && s[first_difference] == expected[first_difference])
+      ++first_difference;
+    EXPECT_EQ(first_difference, s.size())
+        << "calls of " << size << " frames differ from frame " << first_difference / 2;
+  }
+}
+
+TEST(MasterGuard, AFullScaleSquareAfterSilenceIsHeldFromItsFirstSample) {
+  MasterGuard g(limiter_only());
+  const int start = kRate / 4, end = 3 * kRate / 4;
+  std::vector<float> s(static_cast<size_t>(2 * kRate), 0.0f);
+  for (int i = start; i < end; ++i)
+    s[static_cast<size_t>(2 * i)] = s[static_cast<size_t>(2 * i + 1)] = (i / 24) % 2 ? -1.0f : 1.0f;
+  // Blocks as long as the look-ahead: the square arrives at the start of one.
+  auto out = s;
+  for (int done = 0; done < kRate; done += kRate / 500) g.process(out.data() + 2 * done, kRate / 500);
+  const int d = g.latency_frames();
+  float worst = 0;
+  for (float v : out) worst = std::max(worst, std::fabs(v));
+  EXPECT_LE(worst, kCeiling);
+  // The first loud frame comes out, already turned down below the ceiling with the rest.
+  EXPECT_GT(std::fabs(out[static_cast<size_t>(2 * (start + d))]), 0.5f);
+  EXPECT_GT(std::fabs(out[static_cast<size_t>(2 * (kRate / 2 + d))]),
+            0.7f * kCeiling);  // limited, not silenced
+  for (int i = 0; i < start + d; ++i) ASSERT_EQ(out[static_cast<size_t>(2 * i)], 0.0f) << i;
+}
+
 TEST(MasterGuard, ResetForgetsWhatWasInFlight) {
   MasterGuard g;
   run(g, stereo_sine(kRate, 1000, 2.0));
