@@ -286,3 +286,20 @@ WindowRect window_in_scene() {
   const auto b = e.window_to_scene({double(e.window_width()), double(e.window_height())});
   return {a.x, a.y, b.x - a.x, b.y - a.y};
 }
+
+namespace {
+eng::gfx::RectF window_rect() {
+  const auto w = window_in_scene();
+  return {float(w.x), float(w.y), float(w.w), float(w.h)};
+}
+}  // namespace
+
+void draw_over_window(const eng::Art& capture) {
+  auto* batch = game::has_engine() ? game::engine().batcher() : nullptr;
+  if (batch && capture.kind == eng::Art::Kind::image) batch->draw_image_stretched(capture.picture, 0, window_rect());
+}
+
+void dim_window(double opacity) {
+  auto* batch = game::has_engine() ? game::engine().batcher() : nullptr;
+  if (batch) batch->fill_rect(window_rect(), eng::gfx::kBlack, static_cast<float>(opacity));
+}

@@ -65,3 +65,7 @@ struct WindowRect {
   double x, y, w, h;
 };
 WindowRect window_in_scene();
+// A modal's backdrop: a capture of the screen laid over the whole window (nothing for no picture), and
+// the whole window dimmed with black at this opacity, however far it reaches past the view.
+void draw_over_window(const eng::Art& capture);
+void dim_window(double opacity);

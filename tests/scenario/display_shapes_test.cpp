@@ -75,12 +75,27 @@ int black_edge_squares(const eng::gfx::Pixels& px) {
   return black_squares;
 }
 
+// Pixels along the window's edges brighter than any art dimmed by half can be: a menu's dimming that
+// stops short of the window's edges.
+int bright_edge_pixels(const eng::gfx::Pixels& px) {
+  int bright = 0;
+  for (int y = 0; y < px.height; ++y) {
+    for (int x = 0; x < px.width; ++x) {
+      if (x > 1 && y > 1 && x < px.width - 2 && y < px.height - 2) continue;
+      const uint8_t* p = &px.rgba[static_cast<size_t>(y * px.width + x) * 4];
+      bright += std::max({p[0], p[1], p[2]}) > 150;
+    }
+  }
+  return bright;
+}
+
 class DisplayShapes : public GameTest, public ::testing::WithParamInterface<Shape> {
  protected:
   struct Shot {
     std::string scene, path;
     long frame;
     bool dark_edges;  // the scene draws black along the edges on purpose (the runner's cinema bars)
+    bool dimmed;      // a menu dims everything behind it, to the window's edges
   };
 
   // Plays one tour route on this shape up to its last shot; checks the scene that is up in each shot's
@@ -96,7 +111,7 @@ class DisplayShapes : public GameTest, public ::testing::WithParamInterface<Shap
     long last = 0;
     for (auto& s : route.value("shots", json::array())) {
       Shot shot{s.at("scene"), (root / (name + "_" + std::to_string(shots.size()) + ".png")).string(),
-                s.at("frame").get<long>(), s.contains("dark_edges")};
+                s.at("frame").get<long>(), s.contains("dark_edges"), s.value("dimmed", false)};
       in.screenshots.emplace_back(shot.frame, shot.path);
       last = std::max(last, shot.frame);
       shots.push_back(shot);
@@ -132,6 +147,10 @@ class DisplayShapes : public GameTest, public ::testing::WithParamInterface<Shap
                               << " leaves parts of the window bare, the first at window pixel (" << bare.left
                               << ", " << bare.top << ")";
     EXPECT_EQ(black, 0) << what << " at " << shape.w << "x" << shape.h << " shows black bands along the edges";
+    if (shot.dimmed) {
+      EXPECT_EQ(bright_edge_pixels(px), 0) << what << " at " << shape.w << "x" << shape.h
+                                           << ": the dimming behind the menu stops short of the window's edges";
+    }
   }
 
   // Game scenes whose art does not reach past the design area on every shape yet; the phone, the calls,
