@@ -184,25 +184,32 @@ std::optional<Tiling> tile_over(const ArtBox& box, double x, double y, const eng
 const eng::Rect& view_camera() {
   return game::world().view(0).camera;
 }
+
+// Draws `e`'s art over the view with draw(x, xscale, yscale) per copy; false when it has no extent.
+template <class Draw>
+bool fill_view(const eng::Entity& e, Draw draw) {
+  const auto box = art_drawn_box(e);
+  const auto tiling = box && e.image_angle == 0 ? tile_over(*box, e.x, e.y, view_camera()) : std::nullopt;
+  if (!tiling) return false;
+  for (const auto& tile : tiling->tiles)
+    draw(tile.x, (tile.mirrored ? -e.image_xscale : e.image_xscale) * tiling->scale,
+         e.image_yscale * tiling->scale);
+  return true;
+}
 }  // namespace
 
 void draw_filling_view(eng::Entity& e) {
-  const auto box = art_drawn_box(e);
-  const auto tiling = box ? tile_over(*box, e.x, e.y, view_camera()) : std::nullopt;
-  if (!tiling || e.image_angle != 0) {
-    e.draw_self();
-    return;
-  }
   const double x = e.x, sx = e.image_xscale, sy = e.image_yscale;
-  e.image_yscale = sy * tiling->scale;
-  for (const auto& tile : tiling->tiles) {
-    e.x = tile.x;
-    e.image_xscale = (tile.mirrored ? -sx : sx) * tiling->scale;
+  const bool filled = fill_view(e, [&](double tx, double txs, double tys) {
+    e.x = tx;
+    e.image_xscale = txs;
+    e.image_yscale = tys;
     e.draw_self();
-  }
-  e.x = x;
-  e.image_xscale = sx;
-  e.image_yscale = sy;
+    e.x = x;
+    e.image_xscale = sx;
+    e.image_yscale = sy;
+  });
+  if (!filled) e.draw_self();
 }
 
 void draw_filling_view(const eng::Art& picture, int frame, double x, double y, double xscale, double yscale) {
@@ -214,15 +221,10 @@ void draw_filling_view(const eng::Art& picture, int frame, double x, double y, d
   stand_in.y = y;
   stand_in.image_xscale = xscale;
   stand_in.image_yscale = yscale;
-  const auto box = art_drawn_box(stand_in);
-  const auto tiling = box ? tile_over(*box, x, y, view_camera()) : std::nullopt;
-  if (!tiling) {
-    draw_sprite_mode(picture, frame, x, y, xscale, yscale, 0, 0xFFFFFF, 1);
-    return;
-  }
-  for (const auto& tile : tiling->tiles)
-    draw_sprite_mode(picture, frame, tile.x, y, (tile.mirrored ? -xscale : xscale) * tiling->scale,
-                     yscale * tiling->scale, 0, 0xFFFFFF, 1);
+  auto draw = [&](double tx, double txs, double tys) {
+    draw_sprite_mode(picture, frame, tx, y, txs, tys, 0, 0xFFFFFF, 1);
+  };
+  if (!fill_view(stand_in, draw)) draw(x, xscale, yscale);
 }
 
 void bg::on_create() {
@@ -296,7 +298,8 @@ eng::gfx::RectF window_rect() {
 
 void draw_over_window(const eng::Art& capture) {
   auto* batch = game::has_engine() ? game::engine().batcher() : nullptr;
-  if (batch && capture.kind == eng::Art::Kind::image) batch->draw_image_stretched(capture.picture, 0, window_rect());
+  if (batch && capture.kind == eng::Art::Kind::image)
+    batch->draw_image_stretched(capture.picture, 0, window_rect());
 }
 
 void dim_window(double opacity) {

@@ -462,7 +462,8 @@ void scene::draw_background_around_window() {
   // The scene's own background again, everywhere but the window: the picture shows only through it, and
   // the background reads as one piece however far the view reaches past the design area.
   const auto& cam = world().view(0).camera;
-  const float left = float(cam.x), top = float(cam.y), right = float(cam.x + cam.w), bottom = float(cam.y + cam.h);
+  const float left = float(cam.x), top = float(cam.y), right = float(cam.x + cam.w),
+              bottom = float(cam.y + cam.h);
   const float wl = float(x + kWindowDx - kWindowCanvasW / 2.0) + kWindow.x;
   const float wt = float(y + kWindowDy - kWindowCanvasH / 2.0) + kWindow.y;
   const float wr = wl + kWindow.w, wb = wt + kWindow.h;

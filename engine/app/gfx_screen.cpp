@@ -24,8 +24,9 @@ std::unique_ptr<GfxScreen> GfxScreen::open(const Options& options, std::string* 
   screen->images_ = std::make_unique<gfx::ImageStore>();
   if (!options.data_dir.empty()) screen->images_->set_data_dir(options.data_dir);
   screen->batcher_ = std::make_unique<gfx::Batcher>(*screen->display_, *screen->images_);
-  screen->backdrop_ = gfx::Color{static_cast<uint8_t>(options.backdrop >> 16), static_cast<uint8_t>(options.backdrop >> 8),
-                                 static_cast<uint8_t>(options.backdrop)};
+  screen->backdrop_ =
+      gfx::Color{static_cast<uint8_t>(options.backdrop >> 16), static_cast<uint8_t>(options.backdrop >> 8),
+                 static_cast<uint8_t>(options.backdrop)};
   return screen;
 }
 

@@ -77,7 +77,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
        }},
       {"--backdrop",
        [&](const std::string& v) {
-         if (!parse_rgb(v, o.backdrop)) return std::string("--backdrop takes a colour as RRGGBB, e.g. FF00FF");
+         if (!parse_rgb(v, o.backdrop))
+           return std::string("--backdrop takes a colour as RRGGBB, e.g. FF00FF");
          return std::string();
        }},
       {"--network",

@@ -38,7 +38,8 @@ Keep keep_of(const nlohmann::json& obj) {
   if (!v.is_string()) throw LineError{kWhat};
   const std::string text = v.get<std::string>();
   const auto cut = text.find('_');
-  const std::string first = text.substr(0, cut), second = cut == std::string::npos ? "" : text.substr(cut + 1);
+  const std::string first = text.substr(0, cut),
+                    second = cut == std::string::npos ? "" : text.substr(cut + 1);
   const bool vertical = first == "top" || first == "bottom";
   if (!vertical && first != "left" && first != "right") throw LineError{kWhat};
   if (!second.empty() && (!vertical || (second != "left" && second != "right"))) throw LineError{kWhat};

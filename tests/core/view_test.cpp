@@ -102,7 +102,8 @@ TEST_F(View, EveryGameSceneFitsTheWindowWithoutStretching) {
                                 {1080, 2340, 0, -112, 576, 1248}};
   for (auto& shape : shapes) {
     engine->resize_display(shape.w, shape.h);
-    for (const char* scene : {"humster_eat", "hamster_run", "hamster_gym", "pop_it", "live_coloring", "dance"}) {
+    for (const char* scene :
+         {"humster_eat", "hamster_run", "hamster_gym", "pop_it", "live_coloring", "dance"}) {
       SCOPED_TRACE(std::string(scene) + " at " + std::to_string(shape.w) + "x" + std::to_string(shape.h));
       engine->world().go_to(scene);
       frames(2);
@@ -180,7 +181,9 @@ TEST_F(FillingBackground, ScalesUpToATallViewAndMirrorsOutToAWideOne) {
   ASSERT_EQ(wide.size(), 480u);
   EXPECT_EQ(wide.find('.'), std::string::npos) << wide;
   // Window pixels per scene unit: 1080 / 1024; the middle copy spans scene x -19.2..595.2.
-  auto colour_at_scene_x = [&](double sx) { return wide[static_cast<size_t>((sx + 622.2222) * 1080 / 1024 / 4)]; };
+  auto colour_at_scene_x = [&](double sx) {
+    return wide[static_cast<size_t>((sx + 622.2222) * 1080 / 1024 / 4)];
+  };
   EXPECT_EQ(colour_at_scene_x(100), 'r');
   EXPECT_EQ(colour_at_scene_x(500), 'b');
   EXPECT_EQ(colour_at_scene_x(650), 'b') << "the mirrored copy on the right starts with its blue half";

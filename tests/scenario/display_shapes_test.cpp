@@ -122,7 +122,8 @@ class DisplayShapes : public GameTest, public ::testing::WithParamInterface<Shap
     in.clock = route.value("clock", "2026-12-30T10:00:00");
     in.platform = route.value("platform", "android");
     in.device_language = route.value("device_language", "en");
-    in.options = {"--display", std::to_string(shape.w) + "x" + std::to_string(shape.h), "--backdrop", kBackdrop};
+    in.options = {"--display", std::to_string(shape.w) + "x" + std::to_string(shape.h), "--backdrop",
+                  kBackdrop};
     const auto r = run(in);
     EXPECT_EQ(r.rc, 0) << name << "\n" << r.err;
     for (auto& shot : shots) EXPECT_EQ(r.scene_at(shot.frame), shot.scene) << name << " frame " << shot.frame;
@@ -146,10 +147,12 @@ class DisplayShapes : public GameTest, public ::testing::WithParamInterface<Shap
     EXPECT_EQ(bare.pixels, 0) << what << " at " << shape.w << "x" << shape.h
                               << " leaves parts of the window bare, the first at window pixel (" << bare.left
                               << ", " << bare.top << ")";
-    EXPECT_EQ(black, 0) << what << " at " << shape.w << "x" << shape.h << " shows black bands along the edges";
+    EXPECT_EQ(black, 0) << what << " at " << shape.w << "x" << shape.h
+                        << " shows black bands along the edges";
     if (shot.dimmed) {
-      EXPECT_EQ(bright_edge_pixels(px), 0) << what << " at " << shape.w << "x" << shape.h
-                                           << ": the dimming behind the menu stops short of the window's edges";
+      EXPECT_EQ(bright_edge_pixels(px), 0)
+          << what << " at " << shape.w << "x" << shape.h
+          << ": the dimming behind the menu stops short of the window's edges";
     }
   }
 

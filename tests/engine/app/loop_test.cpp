@@ -17,7 +17,9 @@ std::vector<std::string> g_calls;
 
 struct Phases : eng::Entity {
   void on_create() override { set_timer(0, 1); }
-  void on_async(const eng::AsyncEvent& ev) override { g_calls.push_back("async:" + ev.type + ":" + ev.data.value("v", "")); }
+  void on_async(const eng::AsyncEvent& ev) override {
+    g_calls.push_back("async:" + ev.type + ":" + ev.data.value("v", ""));
+  }
   void on_begin_step() override { g_calls.push_back("begin"); }
   void on_timer(int) override {
     g_calls.push_back("timer");
@@ -40,8 +42,8 @@ struct Probe : eng::Entity {
   std::vector<Seen> seen;
   void on_begin_step() override {
     auto& in = engine().input();
-    seen.push_back({world().frame(), in.pressed(0), in.released(0), in.held(0), in.x(0), in.y(0), in.back_pressed(),
-                    in.key_held(eng::Key::space), in.paused()});
+    seen.push_back({world().frame(), in.pressed(0), in.released(0), in.held(0), in.x(0), in.y(0),
+                    in.back_pressed(), in.key_held(eng::Key::space), in.paused()});
   }
 };
 
@@ -79,7 +81,7 @@ TEST_F(LoopTest, OneFrameRunsItsPhasesInOrder) {
   engine.add_hook(eng::Phase::frame_end, [] { g_calls.push_back("frame_end"); });
   engine.add_async_poller([this] { engine.post_async({"http", {{"v", "1"}}}); });
   engine.run_frame();
-  const std::vector<std::string> want{"async:http:1", "poller", "begin", "timer",   "step",
+  const std::vector<std::string> want{"async:http:1", "poller", "begin",   "timer",    "step",
                                       "end",          "draw",   "overlay", "frame_end"};
   EXPECT_EQ(g_calls, want);
 }
@@ -130,13 +132,16 @@ TEST_F(LoopTest, PointsThatKeepToEdgesOfTheViewMoveWithThem) {
   ASSERT_EQ(p.seen.size(), 8u);
   auto at = [&](int f) { return p.seen[static_cast<size_t>(f)]; };
   EXPECT_TRUE(at(1).pressed);
-  EXPECT_EQ(std::pair(at(1).x, at(1).y), std::pair(-38.0, 978.0)) << "62 right of the left edge, 72 above the bottom";
+  EXPECT_EQ(std::pair(at(1).x, at(1).y), std::pair(-38.0, 978.0))
+      << "62 right of the left edge, 72 above the bottom";
   EXPECT_TRUE(at(3).released);
-  EXPECT_EQ(std::pair(at(3).x, at(3).y), std::pair(-38.0, 978.0)) << "the release of a tap keeps to the same edges";
+  EXPECT_EQ(std::pair(at(3).x, at(3).y), std::pair(-38.0, 978.0))
+      << "the release of a tap keeps to the same edges";
   EXPECT_EQ(std::pair(at(4).x, at(4).y), std::pair(624.0, 100.0));
   EXPECT_EQ(std::pair(at(5).x, at(5).y), std::pair(10.0, -30.0));
   EXPECT_EQ(std::pair(at(6).x, at(6).y), std::pair(125.0, -48.0));
-  EXPECT_EQ(std::pair(at(7).x, at(7).y), std::pair(5.0, 6.0)) << "a point with no edges stays where it is written";
+  EXPECT_EQ(std::pair(at(7).x, at(7).y), std::pair(5.0, 6.0))
+      << "a point with no edges stays where it is written";
 }
 
 TEST_F(LoopTest, TapIsDownThenUpAfterItsHold) {
@@ -159,7 +164,8 @@ TEST_F(LoopTest, NotificationLinesReachTheHookInTheirFramesAsyncPhase) {
   engine.on_script_notification([&](const nlohmann::json& n) {
     got.push_back(std::to_string(engine.frame()) + ":" + n.value("data", ""));
   });
-  engine.on_script_network([&](bool on) { got.push_back(std::to_string(engine.frame()) + (on ? ":on" : ":off")); });
+  engine.on_script_network(
+      [&](bool on) { got.push_back(std::to_string(engine.frame()) + (on ? ":on" : ":off")); });
   engine.start("main");
   for (int i = 0; i < 6; ++i) engine.run_frame();
   EXPECT_EQ(got, (std::vector<std::string>{"3:7", "4:off"}));
@@ -168,7 +174,8 @@ TEST_F(LoopTest, NotificationLinesReachTheHookInTheirFramesAsyncPhase) {
 
 TEST_F(LoopTest, ScenesAreRecordedWithTheirFirstFrame) {
   std::vector<nlohmann::json> scenes;
-  eng::records::set_sink(eng::records::Channel::Scenes, [&](const nlohmann::json& r) { scenes.push_back(r); });
+  eng::records::set_sink(eng::records::Channel::Scenes,
+                         [&](const nlohmann::json& r) { scenes.push_back(r); });
   eng::SceneLayout g;
   g.name = "game";
   engine.world().define_scene(g);
