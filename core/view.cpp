@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "core/analytics.h"
 #include "core/art.h"
@@ -149,6 +151,86 @@ void draw_within_design_columns(eng::Entity& e) {
   batcher->clear_clip();
 }
 
+namespace {
+// Where the copies of a drawing go: one scale for all, and the places and mirrorings across the view.
+struct Tiling {
+  double scale = 1;  // times the entity's own scales
+  struct Tile {
+    double x;
+    bool mirrored;
+  };
+  std::vector<Tile> tiles;
+};
+
+// `box` is the art as drawn at (x, y) by its own scales; cam the view. None when the art has no extent.
+std::optional<Tiling> tile_over(const ArtBox& box, double x, double y, const eng::Rect& cam) {
+  const double left = box.l - x, right = box.r - x, above = y - box.t, below = box.b - y;
+  if (right - left <= 0 || above + below <= 0 || cam.w <= 0 || cam.h <= 0) return std::nullopt;
+  Tiling t;
+  // Scaled about the origin until the art spans the view's height (an edge the art does not reach
+  // past its origin at all cannot be reached by scaling; the other one still is).
+  if (above > 0) t.scale = std::max(t.scale, (y - cam.y) / above);
+  if (below > 0) t.scale = std::max(t.scale, (cam.y + cam.h - y) / below);
+  const double k = t.scale, width = (right - left) * k, first_left = x + left * k;
+  // Tile j spans [first_left + j * width, first_left + (j + 1) * width]; odd ones are mirrored, so
+  // neighbours meet on the same column of the art and the seam never shows.
+  const long from = static_cast<long>(std::floor((cam.x - first_left) / width));
+  const long to = static_cast<long>(std::ceil((cam.x + cam.w - first_left) / width)) - 1;
+  if (to - from > 64) return std::nullopt;  // a sliver of art in a huge view: not worth 64 copies
+  for (long j = from; j <= to; ++j) {
+    const bool odd = j % 2 != 0;
+    const double place = odd ? x + (j - 1) * width + 2 * right * k : x + j * width;
+    t.tiles.push_back({place, odd});
+  }
+  return t;
+}
+
+const eng::Rect& view_camera() {
+  return game::world().view(0).camera;
+}
+
+// Draws `e`'s art over the view with draw(x, xscale, yscale) per copy; false when it has no extent.
+template <class Draw>
+bool fill_view(const eng::Entity& e, Draw draw) {
+  const auto box = art_drawn_box(e);
+  const auto tiling = box && e.image_angle == 0 ? tile_over(*box, e.x, e.y, view_camera()) : std::nullopt;
+  if (!tiling) return false;
+  for (const auto& tile : tiling->tiles)
+    draw(tile.x, (tile.mirrored ? -e.image_xscale : e.image_xscale) * tiling->scale,
+         e.image_yscale * tiling->scale);
+  return true;
+}
+}  // namespace
+
+void draw_filling_view(eng::Entity& e) {
+  const double x = e.x, sx = e.image_xscale, sy = e.image_yscale;
+  const bool filled = fill_view(e, [&](double tx, double txs, double tys) {
+    e.x = tx;
+    e.image_xscale = txs;
+    e.image_yscale = tys;
+    e.draw_self();
+    e.x = x;
+    e.image_xscale = sx;
+    e.image_yscale = sy;
+  });
+  if (!filled) e.draw_self();
+}
+
+void draw_filling_view(const eng::Art& picture, int frame, double x, double y, double xscale, double yscale) {
+  if (picture.kind != eng::Art::Kind::image) return;
+  eng::Entity stand_in;
+  stand_in.image = picture;
+  stand_in.image_index = frame;
+  stand_in.x = x;
+  stand_in.y = y;
+  stand_in.image_xscale = xscale;
+  stand_in.image_yscale = yscale;
+  auto draw = [&](double tx, double txs, double tys) {
+    draw_sprite_mode(picture, frame, tx, y, txs, tys, 0, 0xFFFFFF, 1);
+  };
+  if (!fill_view(stand_in, draw)) draw(x, xscale, yscale);
+}
+
 void bg::on_create() {
   x = world().scene_width() / 2;
   y = world().scene_height() / 2;
@@ -173,29 +255,8 @@ void bg::on_draw() {
   double cy = world().scene_height() / 2;
   y = std::lround(image_index) == 2 ? cy - 70 : cy;
   // The art reaches past the design area; a view that shows still more (a very tall phone, a landscape
-  // tablet, a desktop window) gets it scaled up to the view's height and repeated, mirrored, to its
-  // width, so no part of the window is ever left bare.
-  const ArtSize size = art_size(*this);
-  const auto& cam = world().view(0).camera;
-  if (size.w <= 0 || size.h <= 0 || cam.w <= 0 || cam.h <= 0) {
-    draw_self();
-    return;
-  }
-  const double cx = x, half_h = std::max(y - cam.y, cam.y + cam.h - y);
-  const double s = std::max(1.0, 2 * half_h / size.h);
-  const double tile = size.w * s;
-  const double sx = image_xscale, sy = image_yscale;
-  image_yscale = s;
-  // Tiles to the left and right of the middle one, as many as the view needs.
-  const int reach = static_cast<int>(std::ceil(std::max(cx - cam.x, cam.x + cam.w - cx) / tile - 0.5));
-  for (int k = -reach; k <= reach; ++k) {
-    x = cx + k * tile;
-    image_xscale = (k % 2 == 0 ? 1 : -1) * s;
-    draw_self();
-  }
-  x = cx;
-  image_xscale = sx;
-  image_yscale = sy;
+  // tablet, a desktop window) gets it scaled up and mirrored out, so no part of the window is bare.
+  draw_filling_view(*this);
 }
 
 namespace {
@@ -230,4 +291,22 @@ WindowRect window_in_scene() {
   const auto a = e.window_to_scene({0, 0});
   const auto b = e.window_to_scene({double(e.window_width()), double(e.window_height())});
   return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+namespace {
+eng::gfx::RectF window_rect() {
+  const auto w = window_in_scene();
+  return {float(w.x), float(w.y), float(w.w), float(w.h)};
+}
+}  // namespace
+
+void draw_over_window(const eng::Art& capture) {
+  auto* batch = game::has_engine() ? game::engine().batcher() : nullptr;
+  if (batch && capture.kind == eng::Art::Kind::image)
+    batch->draw_image_stretched(capture.picture, 0, window_rect());
+}
+
+void dim_window(double opacity) {
+  auto* batch = game::has_engine() ? game::engine().batcher() : nullptr;
+  if (batch) batch->fill_rect(window_rect(), eng::gfx::kBlack, static_cast<float>(opacity));
 }

@@ -29,6 +29,15 @@ void mantain(eng::Entity& e, const std::string& side);
 void draw_within_design_columns(eng::Entity& e);
 bool within_design_columns(double x);
 
+// Draws the entity's art (a picture or a skeleton) so that it covers the whole view: at its own place
+// and scale where that already reaches every edge, else scaled up about its origin until it spans the
+// view's height, and repeated, mirrored, out to the view's width. Backgrounds that reach past the design
+// area are drawn this way, so a phone, a tablet or a desktop window of any shape shows no bare part.
+void draw_filling_view(eng::Entity& e);
+// The same for one frame of a picture drawn at (x, y) with these scales.
+void draw_filling_view(const eng::Art& picture, int frame, double x, double y, double xscale = 1,
+                       double yscale = 1);
+
 // The background of every scene.
 class bg : public eng::Entity {
  public:
@@ -56,3 +65,7 @@ struct WindowRect {
   double x, y, w, h;
 };
 WindowRect window_in_scene();
+// A modal's backdrop: a capture of the screen laid over the whole window (nothing for no picture), and
+// the whole window dimmed with black at this opacity, however far it reaches past the view.
+void draw_over_window(const eng::Art& capture);
+void dim_window(double opacity);

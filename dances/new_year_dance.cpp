@@ -129,7 +129,7 @@ void dance_ny_ctr::on_scene_end() {
 }
 
 void dance_ny_ctr::on_draw() {
-  draw_self();
+  draw_filling_view(*this);
 }
 
 void dance_ny_animal::on_create() {

@@ -64,6 +64,7 @@ void dance_raccoon::on_animation_end(int /*track*/) {
 
 void dance_cat::on_create() {
   take_skeleton("anim_cat_dance", kAnimals + "cat_dance/cat_runner.json", "action");
+  show_background("spr_cat_dance_bg", kAnimals + "cat_dance/spr_cat_dance_bg.png", 1);
   set_anim("action");
   start_music("snd_cat_dance_bg");
   play_intro_voice("dance_cat_enter");
@@ -75,6 +76,7 @@ void dance_cat::on_animation_end(int /*track*/) {
 
 void dance_pigeon_control::on_create() {
   take_skeleton("anim_pigeon", kAnimals + "pigeon_dance/pigeons_dance.json", "action");
+  show_background("spr_pigeon_dance_bg", kAnimals + "pigeon_dance/spr_pigeon_dance_bg.png", 1);
   set_anim("action");
   start_music("snd_pigeon_dance_bg");
   if (global.sound_manager) global.sound_manager->play_file_snd("pigeon_human_sound", true);

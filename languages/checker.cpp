@@ -170,7 +170,7 @@ void checker::on_draw() {
   auto* bt = lang::batcher();
   auto* store = lang::images();
   if (!bt || !store) return;
-  bt->fill_rect({-2000, -2000, 6000, 6000}, eng::gfx::Color{0, 0, 0}, 0.6f);
+  dim_window(0.6);
   auto panel = image.picture;
   const float sx = static_cast<float>(panel_w / std::max(1, store->frame_width(panel)));
   const float sy = static_cast<float>(panel_h / std::max(1, store->height(panel)));

@@ -12,12 +12,12 @@
 #include "core/modal.h"
 #include "core/seams.h"
 #include "core/settings.h"
+#include "core/view.h"
 #include "drawing/neon/neon_btn.h"
 #include "drawing/prompts/pull_prompt.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
-#include "engine/gfx/batcher.h"
 #include "phone/menu_buttons.h"
 #include "phone/panel.h"
 
@@ -72,9 +72,9 @@ bool inside_shrunk(const eng::Entity& e, double px, double py, double shrink_x, 
          py < e.y + half.h - shrink_y;
 }
 
+// Over the whole window, however far a tablet or a desktop window reaches past the phone.
 void dim_the_phone() {
-  if (auto* b = game::engine().batcher())
-    b->fill_rect({-300, -300, 1700, 2900}, eng::gfx::Color::from_int(0), 0.5f);
+  dim_window(0.5);
 }
 
 void remove_menu_frames() {

@@ -14,7 +14,6 @@
 #include "core/view.h"
 #include "engine/app/engine.h"
 #include "engine/app/kinds.h"
-#include "engine/gfx/batcher.h"
 #include "engine/io/log.h"
 #include "engine/services/services.h"
 #include "languages/checker.h"
@@ -137,13 +136,9 @@ void rateusWindow::on_press_anywhere() {
 }
 
 void rateusWindow::on_draw() {
-  auto* batch = engine().batcher();
-  if (!batch) return;
   // The capture is of the whole window, so it is laid over the whole window again.
-  const auto w = window_in_scene();
-  const eng::gfx::RectF window{float(w.x), float(w.y), float(w.w), float(w.h)};
-  if (shot_.kind == eng::Art::Kind::image) batch->draw_image_stretched(shot_.picture, 0, window);
-  batch->fill_rect(window, eng::gfx::kBlack, 0.6f);
+  draw_over_window(shot_);
+  dim_window(0.6);
   draw_self();
 }
 

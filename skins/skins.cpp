@@ -56,15 +56,10 @@ eng::Art capture_background(eng::Entity& self, const std::string& file) {
   return ok ? load_sprite("spr_" + fs::path(file).stem().string(), file, true) : eng::Art{};
 }
 
-// The captured phone over the whole view, dimmed so the notice stands out.
+// The captured phone over the whole window, dimmed so the notice stands out.
 void draw_over_view(const eng::Art& shot) {
-  auto* batch = game::engine().batcher();
-  if (!batch) return;
-  // The capture is of the whole window, which may reach past the view on other screen shapes.
-  const auto w = window_in_scene();
-  const eng::gfx::RectF window{float(w.x), float(w.y), float(w.w), float(w.h)};
-  if (shot.kind == eng::Art::Kind::image) batch->draw_image_stretched(shot.picture, 0, window);
-  batch->fill_rect(window, eng::gfx::kBlack, 0.45f);
+  draw_over_window(shot);
+  dim_window(0.45);
 }
 
 void remove_skin_files() {

@@ -12,6 +12,7 @@
 #include "core/rand.h"
 #include "core/settings.h"
 #include "core/touch.h"
+#include "core/view.h"
 #include "drawing/colouring/colouring_shaders.h"
 #include "drawing/colouring/frame.h"
 #include "drawing/colouring/help_hand.h"
@@ -37,7 +38,8 @@ constexpr int kSnapshotFrames = 15;
 constexpr double kFadeStart = 8, kFadeGrowth = 1.4, kFadeEnd = 1024;
 constexpr double kPlayShowsAt = 0.7;
 constexpr int kPlayFadeSteps = 20;  // opacity 0.05 a frame
-// The background with its window, as laid out on its canvas.
+// The window the picture shows through, laid out on an 800 x 1024 background whose middle stands at
+// the picture's place + (8, -45).
 constexpr int kWindowCanvasW = 800, kWindowCanvasH = 1024;
 constexpr eng::gfx::RectF kWindow{132.5f, 265.5f, 667.5f - 132.5f, 848.0f - 265.5f};
 constexpr double kWindowDx = 8, kWindowDy = -45;
@@ -72,7 +74,6 @@ void scene::on_create() {
 
   world().create<alive_coloring_frame>(x + 10, y, -100);
   image_xscale = image_yscale = kScale;
-  build_window_background();
   timer_for_help_next_btn = kFirstHintFrames;
   game::ini::write_real(kIni, kSection, "flag_new_" + picture, 0);
   snd_action = "snd_" + picture + "_action";
@@ -179,26 +180,6 @@ void scene::load_counts() {
   colors_count = maps_.count_regions(*this);
   if (!colouring::write_counts_file(counts_path(), colors_count))
     eng::log_line("colouring: could not write " + counts_path());
-}
-
-void scene::build_window_background() {
-  auto* b = batcher();
-  if (!b) return;
-  const eng::Art bg = builtin_sprite("spr_bg");
-  auto canvas = b->create_canvas(kWindowCanvasW, kWindowCanvasH);
-  if (canvas.is_none()) return;
-  b->set_target(canvas);
-  b->clear(eng::gfx::Color{0, 0, 0}, 0);
-  if (bg.kind == eng::Art::Kind::image)
-    b->draw_image(bg.picture, 0, kWindowCanvasW / 2.0f, kWindowCanvasH / 2.0f);
-  b->set_blend(eng::gfx::Blend::Replace);
-  b->fill_rect(kWindow, eng::gfx::Color{0, 0, 0}, 0);
-  b->set_blend(eng::gfx::Blend::Normal);
-  window_bg_ = b->canvas_to_image(
-      canvas, eng::gfx::ImageLoad{.xorigin = kWindowCanvasW / 2.0f, .yorigin = kWindowCanvasH / 2.0f},
-      "spr_coloring_window");
-  b->reset_target();
-  b->free_canvas(canvas);
 }
 
 void scene::rebuild_col_tar() {
@@ -465,13 +446,37 @@ void scene::on_draw() {
       take_snapshot();
     }
   }
+  draw_coloured();
+  draw_background_around_window();
   const double strip_right = global.view_width + global.view_delta_w;
   const double strip_bottom = global.view_height + global.view_delta_h;
   if (strip_bottom > 1023)
     b->fill_rect(eng::gfx::RectF{0, 1023, float(std::max(strip_right, 0.0)), float(strip_bottom - 1023)},
                  kStripColour);
-  draw_coloured();
-  if (!window_bg_.is_none()) b->draw_image(window_bg_, 0, float(x + kWindowDx), float(y + kWindowDy));
+}
+
+void scene::draw_background_around_window() {
+  auto* b = batcher();
+  auto* back = world().first<bg>();
+  if (!b || !back) return;
+  // The scene's own background again, everywhere but the window: the picture shows only through it, and
+  // the background reads as one piece however far the view reaches past the design area.
+  const auto& cam = world().view(0).camera;
+  const float left = float(cam.x), top = float(cam.y), right = float(cam.x + cam.w),
+              bottom = float(cam.y + cam.h);
+  const float wl = float(x + kWindowDx - kWindowCanvasW / 2.0) + kWindow.x;
+  const float wt = float(y + kWindowDy - kWindowCanvasH / 2.0) + kWindow.y;
+  const float wr = wl + kWindow.w, wb = wt + kWindow.h;
+  const eng::gfx::RectF around[] = {{left, top, right - left, wt - top},
+                                    {left, wb, right - left, bottom - wb},
+                                    {left, wt, wl - left, kWindow.h},
+                                    {wr, wt, right - wr, kWindow.h}};
+  for (const auto& part : around) {
+    if (part.w <= 0 || part.h <= 0) continue;
+    b->set_clip(part);
+    draw_filling_view(*back);
+  }
+  b->clear_clip();
 }
 
 void scene::take_snapshot() {
@@ -504,10 +509,6 @@ void scene::on_scene_end() {
   snapshot_canvas_ = {};
   raise(5);
   snapshots_.finish();
-  if (!window_bg_.is_none()) {
-    if (auto* images = game::engine().images()) images->remove(window_bg_);
-    window_bg_ = {};
-  }
   region_slots_.clear();
 }
 

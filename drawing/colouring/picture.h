@@ -85,7 +85,7 @@ class scene : public eng::Entity {
   void read_regions();
   void load_colours();
   void load_counts();
-  void build_window_background();
+  void draw_background_around_window();
   void rebuild_col_tar();
   void complete();
   void save_colours();
@@ -100,7 +100,6 @@ class scene : public eng::Entity {
   colouring::FillMaps maps_;
   colouring::SnapshotWriter snapshots_;
   eng::EntityId help_map_;
-  eng::gfx::ImageId window_bg_;
   eng::gfx::CanvasId snapshot_canvas_;
   std::vector<std::pair<std::string, int>> region_slots_;  // slot name, region number
   long faded_frame_ = -1;

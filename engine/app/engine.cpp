@@ -171,16 +171,27 @@ void Engine::apply_script() {
     for (const ScriptAction& a : script_->at(part, world_.frame() - script_anchors_[part])) apply(a);
 }
 
+Point Engine::script_point(const ScriptAction& a) {
+  Point p = *a.point;
+  // Written for a view equal to the scene; moved with the edges it keeps to on any other.
+  const View& v = world_.view(0);
+  if (a.keep.left) p.x += v.camera.x;
+  if (a.keep.right) p.x += v.camera.x + v.camera.w - world_.scene_width();
+  if (a.keep.top) p.y += v.camera.y;
+  if (a.keep.bottom) p.y += v.camera.y + v.camera.h - world_.scene_height();
+  return p;
+}
+
 void Engine::apply(const ScriptAction& a) {
   switch (a.type) {
     case ScriptAction::Type::down:
-      input_.touch_down(a.device, *a.point);
+      input_.touch_down(a.device, script_point(a));
       break;
     case ScriptAction::Type::move:
-      input_.touch_move(a.device, *a.point);
+      input_.touch_move(a.device, script_point(a));
       break;
     case ScriptAction::Type::up:
-      input_.touch_up(a.device, a.point);
+      input_.touch_up(a.device, a.point ? std::optional<Point>(script_point(a)) : std::nullopt);
       break;
     case ScriptAction::Type::key_down:
       input_.key_down(a.key);

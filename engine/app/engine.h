@@ -131,6 +131,8 @@ class Engine {
   bool script_ends_here();
   void apply_script();
   void apply(const ScriptAction& a);
+  // A script point in scene units, moved with the view edges it keeps to.
+  Point script_point(const ScriptAction& a);
   void poll_platform();
   void deliver_async();
   void draw();

@@ -24,6 +24,9 @@ std::unique_ptr<GfxScreen> GfxScreen::open(const Options& options, std::string* 
   screen->images_ = std::make_unique<gfx::ImageStore>();
   if (!options.data_dir.empty()) screen->images_->set_data_dir(options.data_dir);
   screen->batcher_ = std::make_unique<gfx::Batcher>(*screen->display_, *screen->images_);
+  screen->backdrop_ =
+      gfx::Color{static_cast<uint8_t>(options.backdrop >> 16), static_cast<uint8_t>(options.backdrop >> 8),
+                 static_cast<uint8_t>(options.backdrop)};
   return screen;
 }
 
@@ -39,7 +42,7 @@ void GfxScreen::resize(int w, int h) {
 
 void GfxScreen::begin_frame() {
   batcher_->begin_frame();
-  batcher_->clear(gfx::kBlack);
+  batcher_->clear(backdrop_);
 }
 
 void GfxScreen::begin_view(const View& v) {

@@ -41,6 +41,7 @@ class GfxScreen : public Screen {
   std::unique_ptr<gfx::Display> display_;
   std::unique_ptr<gfx::ImageStore> images_;
   std::unique_ptr<gfx::Batcher> batcher_;
+  gfx::Color backdrop_ = gfx::kBlack;
 };
 
 }  // namespace eng

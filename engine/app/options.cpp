@@ -13,6 +13,13 @@ bool to_number(const std::string& s, T& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Six hex digits, RRGGBB.
+bool parse_rgb(const std::string& s, unsigned& out) {
+  if (s.size() != 6) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, 16);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
 bool parse_size(const std::string& s, int& w, int& h) {
   const auto x = s.find('x');
   if (x == std::string::npos) return false;
@@ -28,7 +35,7 @@ const char* options_usage() {
          "        [--build-config NAME] [--display WxH] [--pack-source URL] [--network on|off]\n"
          "        [--remote-config FILE] [--events FILE] [--sounds FILE] [--scenes FILE] [--log FILE]\n"
          "        [--notifications FILE] [--misses FILE] [--state FILE] [--screenshot FRAME:FILE ...]\n"
-         "        [--fullscreen]\n";
+         "        [--fullscreen] [--backdrop RRGGBB]\n";
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
@@ -66,6 +73,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
        [&](const std::string& v) {
          if (!parse_size(v, o.display_w, o.display_h)) return std::string("--display takes WxH, e.g. 1080x2340");
          o.display_given = true;
+         return std::string();
+       }},
+      {"--backdrop",
+       [&](const std::string& v) {
+         if (!parse_rgb(v, o.backdrop))
+           return std::string("--backdrop takes a colour as RRGGBB, e.g. FF00FF");
          return std::string();
        }},
       {"--network",

@@ -30,6 +30,8 @@ struct Options {
   std::string events, sounds, scenes, log, notifications, misses, state;
   std::vector<Screenshot> screenshots;
   bool fullscreen = false;
+  // What the window shows where nothing is drawn, 0xRRGGBB; a loud colour makes bare parts easy to find.
+  unsigned backdrop = 0x000000;
 };
 
 struct ParsedOptions {

@@ -29,6 +29,30 @@ Point point_of(const nlohmann::json& obj) {
   return {obj["x"].get<double>(), obj["y"].get<double>()};
 }
 
+// "left", "right", "top", "bottom", or a corner: "bottom_left", "top_right", ...
+Keep keep_of(const nlohmann::json& obj) {
+  Keep k;
+  if (!obj.contains("keep")) return k;
+  const auto& v = obj["keep"];
+  static const char* kWhat = "\"keep\" is left, right, top, bottom or a corner such as bottom_left";
+  if (!v.is_string()) throw LineError{kWhat};
+  const std::string text = v.get<std::string>();
+  const auto cut = text.find('_');
+  const std::string first = text.substr(0, cut),
+                    second = cut == std::string::npos ? "" : text.substr(cut + 1);
+  const bool vertical = first == "top" || first == "bottom";
+  if (!vertical && first != "left" && first != "right") throw LineError{kWhat};
+  if (!second.empty() && (!vertical || (second != "left" && second != "right"))) throw LineError{kWhat};
+  if (cut != std::string::npos && second.empty()) throw LineError{kWhat};
+  for (const std::string& edge : {first, second}) {
+    k.left |= edge == "left";
+    k.right |= edge == "right";
+    k.top |= edge == "top";
+    k.bottom |= edge == "bottom";
+  }
+  return k;
+}
+
 void only(const nlohmann::json& obj, std::initializer_list<const char*> allowed) {
   const std::set<std::string> ok(allowed.begin(), allowed.end());
   for (const auto& [k, v] : obj.items())
@@ -84,19 +108,22 @@ std::optional<Script> Script::parse(std::string_view text, std::string* error) {
       auto add = [&](long f, ScriptAction act) { script.parts_.back().frames[f].push_back(std::move(act)); };
 
       if (action == "down" || action == "move" || action == "up") {
-        only(doc, {"frame", action.c_str(), "x", "y"});
+        only(doc, {"frame", action.c_str(), "x", "y", "keep"});
         a.type = action == "down"   ? ScriptAction::Type::down
                  : action == "move" ? ScriptAction::Type::move
                                     : ScriptAction::Type::up;
         a.device =
             static_cast<int>(whole(v, ("\"" + action + "\" (the device)").c_str(), 0, kTouchDevices - 1));
         if (doc.contains("x") || doc.contains("y") || action != "up") a.point = point_of(doc);
+        a.keep = keep_of(doc);
+        if (!a.point && a.keep != Keep{}) throw LineError{"\"keep\" needs a point"};
         add(frame, a);
       } else if (action == "tap") {
         only(doc, {"frame", "tap"});
         if (!v.is_object()) throw LineError{"\"tap\" is an object with \"x\" and \"y\""};
-        only(v, {"x", "y", "device", "hold"});
+        only(v, {"x", "y", "device", "hold", "keep"});
         a.point = point_of(v);
+        a.keep = keep_of(v);
         a.device = v.contains("device")
                        ? static_cast<int>(whole(v["device"], "\"device\"", 0, kTouchDevices - 1))
                        : 0;

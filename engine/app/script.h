@@ -4,6 +4,8 @@
 //   {"frame":40,"tap":{"x":100,"y":600,"device":0,"hold":2}}   {"frame":50,"key":"back","hold":1}
 //   {"frame":60,"pause":true}   {"frame":70,"notification":{...}}   {"frame":80,"network":false}
 //   {"frame":85,"display":[1080,2340]}   {"frame":99,"screenshot":"a.png"}
+// A point may keep to edges of the visible area: {"tap":{"x":62,"y":952,"keep":"bottom_left"}} is written
+// for a window of the scene's own shape and stays as far from the view's bottom-left corner on any other.
 // Two lines steer the script itself:
 //   {"frame":0,"wait":"panels_at_rest"}  from this frame on, waits for the first frame at whose start the
 //                                        game's named condition holds; later lines count from that frame
@@ -20,11 +22,18 @@
 
 namespace eng {
 
+// The edges of the visible area (view 0) a script point keeps its distance from.
+struct Keep {
+  bool left = false, right = false, top = false, bottom = false;
+  constexpr bool operator==(const Keep&) const = default;
+};
+
 struct ScriptAction {
   enum class Type { down, move, up, key_down, key_up, pause, notification, network, display, screenshot };
   Type type = Type::down;
   int device = 0;
   std::optional<Point> point;
+  Keep keep;
   Key key = Key::none;
   bool flag = false;  // pause, network
   int width = 0, height = 0;

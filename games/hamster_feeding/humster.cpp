@@ -13,6 +13,7 @@
 #include "core/rand.h"
 #include "core/seams.h"
 #include "core/skeleton_play.h"
+#include "core/view.h"
 #include "engine/app/kinds.h"
 #include "engine/app/skeleton_art.h"
 #include "engine/app/world.h"
@@ -62,6 +63,7 @@ void humster::play_own(const std::string& sound, bool loop) {
 }
 
 void humster::on_create() {
+  setup_view();
   image = asset_add_includes("hamster_eating.json");
   play_own("hamster_eating_ham_idle_0");
   audio_play_soun("en_g9_feedhamster", 1, false);
@@ -82,7 +84,7 @@ void humster::on_create() {
 
   auto& w = world();
   const double sw = w.scene_width(), sh = w.scene_height();
-  auto& bg = w.create<humster_decor>(sw / 2, sh / 2, 1000);
+  auto& bg = w.create<humster_room>(sw / 2, sh / 2, 1000);
   bg.image = load_sprite("spr_humster_bg", "asets/hamster_eat/spr_humster_bg.png");
   bg.image_xscale = bg.image_yscale = 1.6;
   w.create<humster_decor>(sw * 0.2, sh * 0.3, 900).image =

@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "core/game.h"
 #include "core/helpers.h"
+#include "core/view.h"
 #include "engine/app/kinds.h"
 #include "engine/app/world.h"
 #include "games/hamster_feeding/humster.h"
@@ -16,6 +17,7 @@
 DINDOLO_KIND(humster_food, "humster_food");
 DINDOLO_KIND(table, "table");
 DINDOLO_KIND(humster_decor, "humster_decor");
+DINDOLO_KIND(humster_room, "humster_room");
 
 bool humster_food::block = false;
 
@@ -137,4 +139,8 @@ void table::move_table_left() {
 void table::move_right() {
   path_.start({static_cast<float>(x), static_cast<float>(y)},
               {static_cast<float>(xstart), static_cast<float>(y)}, kSlide);
+}
+
+void humster_room::on_draw() {
+  draw_filling_view(*this);
 }

@@ -50,5 +50,11 @@ class table : public eng::Entity {
 // The kitchen's pictures that only stand there: the background, the towel and the pan.
 class humster_decor : public eng::Entity {};
 
+// The kitchen behind everything, reaching every edge of the window.
+class humster_room : public eng::Entity {
+ public:
+  void on_draw() override;
+};
+
 // Three foods stand on the table, past their first second, and none flies: a tap would be taken.
 bool humster_foods_ready();

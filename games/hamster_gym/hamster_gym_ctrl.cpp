@@ -95,8 +95,7 @@ void hamster_gym_ctrl::on_scene_end() {
 }
 
 void hamster_gym_ctrl::on_draw() {
-  if (art_exists(bg_))
-    draw_sprite_mode(bg_, 0, world().scene_width() / 2.0, world().scene_height() / 2.0, 1, 1, 0, 0xFFFFFF, 1);
+  if (art_exists(bg_)) draw_filling_view(bg_, 0, world().scene_width() / 2.0, world().scene_height() / 2.0);
 }
 
 void hamster_gym_ctrl::on_timer(int n) {

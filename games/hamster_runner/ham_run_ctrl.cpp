@@ -59,6 +59,13 @@ void ham_run_ctrl::on_scene_end() {
 
 void hamster_runner_bg::on_create() {
   image = asset_add_includes("hamster_runner_bg.json");
+  // Its origin is the skeleton's, so the floor lines up with the stage wherever the view reaches.
+  backdrop_ = asset_add_includes("hamster_runner_backdrop.png", 350, 800);
+}
+
+void hamster_runner_bg::on_draw() {
+  draw_filling_view(backdrop_, 0, x, y, image_xscale, image_yscale);
+  draw_self();
 }
 
 void hamster_runner::on_create() {

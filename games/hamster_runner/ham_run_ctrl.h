@@ -16,9 +16,14 @@ class ham_run_ctrl : public eng::Entity {
   void on_scene_end() override;
 };
 
+// The stage: the sky, hills and floor reaching every edge of the window, with the sun and clouds in front.
 class hamster_runner_bg : public eng::Entity {
  public:
   void on_create() override;
+  void on_draw() override;
+
+ private:
+  eng::Art backdrop_;
 };
 
 class hamster_runner : public mtObj {

@@ -1,6 +1,6 @@
 // Every scene on every shape of screen a child may hold: the tour's shots taken on phones, tablets and
-// desktop windows of several sizes, each checked for bare (black) parts of the window; and a window
-// resized while the game runs.
+// desktop windows of several sizes, each checked for parts of the window that nothing was drawn over;
+// and a window resized while the game runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/gfx/png.h"
+#include "tests/support/game_test.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -27,13 +28,49 @@ struct Shape {
   int w, h;
 };
 
-// Squares along the window's edges, about 12 design units a side, that are black all over: nothing was
-// drawn there. A bare band always reaches an edge, as the picture is centred; dark art inside the
-// window (a piano's keys, a phone's screen) is left alone.
-int bare_squares(const eng::gfx::Pixels& px) {
+// The runs show this colour wherever nothing is drawn, so a bare part cannot pass for dark art.
+// Where nothing is drawn the window shows the backdrop: magenta first. Art may be magenta too (a
+// sparkler is), so a shot with magenta in it is taken again over cyan, and only a pixel that follows the
+// backdrop both times is bare.
+constexpr const char* kBackdrop = "FF00FF";
+constexpr const char* kSecondBackdrop = "00FFFF";
+
+// A pixel of the magenta (or, second, the cyan) backdrop, also where a translucent black (a dimmed
+// modal) lies over it.
+bool magenta(const uint8_t* p) {
+  return p[0] >= 24 && p[1] * 8 <= p[0] && std::abs(p[0] - p[2]) <= 6;
+}
+bool cyan(const uint8_t* p) {
+  return p[2] >= 24 && p[0] * 8 <= p[2] && std::abs(p[1] - p[2]) <= 6;
+}
+
+struct Bare {
+  int pixels = 0;
+  int top = -1, left = -1;  // the first bare pixel, rows first
+};
+
+// second: the same frame over the cyan backdrop, or null when the magenta shot alone decides.
+Bare bare_pixels(const eng::gfx::Pixels& px, const eng::gfx::Pixels* second) {
+  Bare b;
+  for (int y = 0; y < px.height; ++y) {
+    for (int x = 0; x < px.width; ++x) {
+      const size_t at = static_cast<size_t>(y * px.width + x) * 4;
+      if (!magenta(&px.rgba[at])) continue;
+      if (second && !cyan(&second->rgba[at])) continue;
+      if (b.pixels == 0) b.top = y, b.left = x;
+      ++b.pixels;
+    }
+  }
+  return b;
+}
+
+// Squares along the window's edges, about 12 design units a side, that are black all over: a band
+// filled with black is as bare to a child as an empty one. Dark art inside the window (a piano's keys,
+// a phone's screen) is left alone.
+int black_edge_squares(const eng::gfx::Pixels& px) {
   const int side = std::max(8, static_cast<int>(12 * std::min(px.width / 576.0, px.height / 1024.0)));
   const int last_x = (px.width / side - 1) * side, last_y = (px.height / side - 1) * side;
-  int bare = 0;
+  int black_squares = 0;
   for (int y0 = 0; y0 + side <= px.height; y0 += side) {
     for (int x0 = 0; x0 + side <= px.width; x0 += side) {
       if (x0 != 0 && y0 != 0 && x0 != last_x && y0 != last_y) continue;
@@ -43,94 +80,99 @@ int bare_squares(const eng::gfx::Pixels& px) {
         for (int x = 0; x < side && black; ++x)
           black = row[4 * x] <= 8 && row[4 * x + 1] <= 8 && row[4 * x + 2] <= 8;
       }
-      bare += black;
+      black_squares += black;
     }
   }
-  return bare;
+  return black_squares;
 }
 
-class DisplayShapes : public ::testing::TestWithParam<Shape> {
- protected:
-  void SetUp() override {
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    root = fs::path(DINDOLO_TEST_TMP) / ("display_shapes_" + name);
-    fs::remove_all(root);
-    fs::create_directories(root);
+// Pixels along the window's edges brighter than any art dimmed by half can be: a menu's dimming that
+// stops short of the window's edges.
+int bright_edge_pixels(const eng::gfx::Pixels& px) {
+  int bright = 0;
+  for (int y = 0; y < px.height; ++y) {
+    for (int x = 0; x < px.width; ++x) {
+      if (x > 1 && y > 1 && x < px.width - 2 && y < px.height - 2) continue;
+      const uint8_t* p = &px.rgba[static_cast<size_t>(y * px.width + x) * 4];
+      bright += std::max({p[0], p[1], p[2]}) > 150;
+    }
   }
-  void TearDown() override { fs::remove_all(root); }
+  return bright;
+}
 
+class DisplayShapes : public GameTest, public ::testing::WithParamInterface<Shape> {
+ protected:
   struct Shot {
     std::string scene, path;
     long frame;
+    bool dark_edges;  // the scene draws black along the edges on purpose (the runner's cinema bars)
+    bool dimmed;      // a menu dims everything behind it, to the window's edges
   };
 
-  // Plays one tour route on this shape up to its last shot; returns the shots with the scene that was
-  // up in each shot's frame.
-  std::vector<Shot> play(const json& route, Shape shape, const std::string& script_path) {
+  // Plays one tour route on this shape up to its last shot; checks the scene that is up in each shot's
+  // frame and returns the shots.
+  std::vector<Shot> play(const json& route, Shape shape, const std::vector<json>& script,
+                         const char* backdrop = kBackdrop) {
     const std::string name = route.at("name");
-    fs::path save = root / ("save_" + name);
-    fs::create_directories(save);
-    const json seeds = route.value("save", json::object());
-    for (auto& [file, text] : seeds.items())
-      std::ofstream(save / file, std::ios::binary) << text.get<std::string>();
+    reset_save();
+    forget_language();
+    GameInput in;
+    const json seeded = route.value("save", json::object());
+    for (auto& [file, text] : seeded.items()) in.save_files[file] = text.get<std::string>();
     std::vector<Shot> shots;
     long last = 0;
-    std::string shot_args;
-    const json wanted = route.value("shots", json::array());
-    for (auto& s : wanted) {
-      Shot shot{s.at("scene"), (root / (name + "_" + std::to_string(shots.size()) + ".png")).string(),
-                s.at("frame").get<long>()};
-      shot_args += " --screenshot " + std::to_string(shot.frame) + ":'" + shot.path + "'";
+    for (auto& s : route.value("shots", json::array())) {
+      Shot shot{s.at("scene"),
+                (root / (name + "_" + std::to_string(shots.size()) + "_" + backdrop + ".png")).string(),
+                s.at("frame").get<long>(), s.contains("dark_edges"), s.value("dimmed", false)};
+      in.screenshots.emplace_back(shot.frame, shot.path);
       last = std::max(last, shot.frame);
       shots.push_back(shot);
     }
-    const fs::path scenes = root / (name + "_scenes.jsonl");
-    std::string cmd =
-        std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + DINDOLO_GAME_BINARY +
-        "' --headless --frames " + std::to_string(last + 1) + " --script '" + script_path + "' --save-dir '" +
-        save.string() + "' --data-dir '" + DINDOLO_DATA_DIR + "' --seed " +
-        std::to_string(route.value("seed", 3)) + " --clock " + route.value("clock", "2026-12-30T10:00:00") +
-        " --platform " + route.value("platform", "android") + " --device-language " +
-        route.value("device_language", "en") + " --display " + std::to_string(shape.w) + "x" +
-        std::to_string(shape.h) + " --scenes '" + scenes.string() + "'" + shot_args + " 2>/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
-    std::vector<std::pair<long, std::string>> entered;
-    std::ifstream in(scenes);
-    for (std::string line; std::getline(in, line);) {
-      auto j = json::parse(line, nullptr, false);
-      if (!j.is_discarded()) entered.emplace_back(j.value("frame", -1L), j.value("scene", ""));
-    }
-    for (auto& shot : shots) {
-      std::string up;
-      for (auto& [f, s] : entered)
-        if (f <= shot.frame) up = s;
-      EXPECT_EQ(up, shot.scene) << name << " frame " << shot.frame;
-    }
+    in.frames = last + 1;
+    in.script = script;
+    in.seed = route.value("seed", 3);
+    in.clock = route.value("clock", "2026-12-30T10:00:00");
+    in.platform = route.value("platform", "android");
+    in.device_language = route.value("device_language", "en");
+    in.options = {"--display", std::to_string(shape.w) + "x" + std::to_string(shape.h), "--backdrop",
+                  backdrop};
+    const auto r = run(in);
+    EXPECT_EQ(r.rc, 0) << name << "\n" << r.err;
+    for (auto& shot : shots) EXPECT_EQ(r.scene_at(shot.frame), shot.scene) << name << " frame " << shot.frame;
     return shots;
   }
 
-  void expect_covered(const std::string& path, Shape shape, const std::string& what) {
+  static eng::gfx::Pixels load(const std::string& path) {
     eng::gfx::Pixels px;
     std::string error;
-    ASSERT_TRUE(eng::gfx::load_png(path, &px, &error)) << what << ": " << error;
-    EXPECT_EQ(px.width, shape.w) << what;
-    EXPECT_EQ(px.height, shape.h) << what;
-    const int bare = bare_squares(px);
-    if (bare > 0 && kNotFilledYet.count(what)) {
-      // Known and filed: these game scenes do not extend their backgrounds to every shape yet.
-      std::printf("note: %s at %dx%d shows %d black squares (known)\n", what.c_str(), shape.w, shape.h, bare);
-      return;
-    }
-    EXPECT_EQ(bare, 0) << what << " at " << shape.w << "x" << shape.h << " shows black parts";
+    EXPECT_TRUE(eng::gfx::load_png(path, &px, &error)) << path << ": " << error;
+    return px;
   }
 
-  // Game scenes whose art does not reach past the design area on every shape yet; the phone, the calls,
-  // the languages and the modal windows over them must stay covered.
-  inline static const std::set<std::string> kNotFilledYet{"dance", "hamster_gym", "hamster_run"};
-
-  fs::path root;
+  // again: the same shot over the second backdrop, taken when this one shows magenta.
+  void expect_covered(const Shot& shot, Shape shape, const std::string& what, const Shot* again = nullptr) {
+    const eng::gfx::Pixels px = load(shot.path);
+    ASSERT_EQ(px.width, shape.w) << what;
+    ASSERT_EQ(px.height, shape.h) << what;
+    eng::gfx::Pixels second;
+    if (again) {
+      second = load(again->path);
+      ASSERT_EQ(second.rgba.size(), px.rgba.size()) << what;
+    }
+    const Bare bare = bare_pixels(px, again ? &second : nullptr);
+    const int black = shot.dark_edges ? 0 : black_edge_squares(px);
+    EXPECT_EQ(bare.pixels, 0) << what << " at " << shape.w << "x" << shape.h
+                              << " leaves parts of the window bare, the first at window pixel (" << bare.left
+                              << ", " << bare.top << ")";
+    EXPECT_EQ(black, 0) << what << " at " << shape.w << "x" << shape.h
+                        << " shows black bands along the edges";
+    if (shot.dimmed) {
+      EXPECT_EQ(bright_edge_pixels(px), 0)
+          << what << " at " << shape.w << "x" << shape.h
+          << ": the dimming behind the menu stops short of the window's edges";
+    }
+  }
 };
 
 TEST_P(DisplayShapes, EveryTourSceneFillsTheWholeWindow) {
@@ -140,10 +182,14 @@ TEST_P(DisplayShapes, EveryTourSceneFillsTheWholeWindow) {
   int checked = 0;
   for (auto& route : routes) {
     if (route.value("shots", json::array()).empty()) continue;
-    // Known and filed: the dance menu's route reaches its dances on the phone's own shape only yet.
-    if (route.value("name", "") == "menus_dances" && !(shape.w == 576 && shape.h == 1024)) continue;
-    for (auto& shot : play(route, shape, (kTour / route.at("script").get<std::string>()).string())) {
-      expect_covered(shot.path, shape, shot.scene);
+    SCOPED_TRACE(route.value("name", ""));
+    const auto script = read_lines(kTour / route.at("script").get<std::string>());
+    const auto shots = play(route, shape, script);
+    bool any_magenta = false;
+    for (auto& shot : shots) any_magenta = any_magenta || bare_pixels(load(shot.path), nullptr).pixels > 0;
+    const auto again = any_magenta ? play(route, shape, script, kSecondBackdrop) : std::vector<Shot>{};
+    for (size_t i = 0; i < shots.size(); ++i) {
+      expect_covered(shots[i], shape, shots[i].scene, again.empty() ? nullptr : &again[i]);
       ++checked;
     }
   }
@@ -162,31 +208,24 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DisplayShapes,
 class LiveResize : public DisplayShapes {};
 
 TEST_F(LiveResize, TurningTheWindowLeavesNothingBehind) {
-  const fs::path script = root / "turns.jsonl";
-  {
-    std::ofstream s(script);
-    s << R"({"frame":150,"display":[1920,1080]})"
-      << "\n"
-      << R"({"frame":260,"display":[1080,2340]})"
-      << "\n"
-      << R"({"frame":370,"display":[2048,1536]})"
-      << "\n"
-      // Nothing dialled: the call button opens the phone book.
-      << R"({"frame":400,"tap":{"x":462,"y":831.6}})"
-      << "\n";
-  }
   json route = json::object();
   route["name"] = "turns";
   route["save"] = json::object({{"lang_new.ini", "[main]\nlang=en\n"}});
   route["shots"] = json::array();
   for (auto [frame, scene] : {std::pair{140, "main"}, {250, "main"}, {360, "main"}, {520, "list_new"}})
     route["shots"].push_back(json::object({{"frame", frame}, {"scene", scene}}));
-  auto shots = play(route, Shape{576, 1024}, script.string());
+  const std::vector<json> turns{
+      {{"frame", 150}, {"display", {1920, 1080}}},
+      {{"frame", 260}, {"display", {1080, 2340}}},
+      {{"frame", 370}, {"display", {2048, 1536}}},
+      tap(400, kCallX, kRowY),  // nothing dialled: the call button opens the phone book
+  };
+  auto shots = play(route, Shape{576, 1024}, turns);
   ASSERT_EQ(shots.size(), 4u);
-  expect_covered(shots[0].path, {576, 1024}, "before turning");
-  expect_covered(shots[1].path, {1920, 1080}, "landscape");
-  expect_covered(shots[2].path, {1080, 2340}, "tall portrait");
-  expect_covered(shots[3].path, {2048, 1536}, "phone book on a tablet");
+  expect_covered(shots[0], {576, 1024}, "before turning");
+  expect_covered(shots[1], {1920, 1080}, "landscape");
+  expect_covered(shots[2], {1080, 2340}, "tall portrait");
+  expect_covered(shots[3], {2048, 1536}, "phone book on a tablet");
 }
 
 }  // namespace

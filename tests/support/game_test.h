@@ -15,6 +15,7 @@
 //   }
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -220,8 +221,9 @@ class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::temp_directory_path() /
-           ("dindolo_test_" + std::string(info->test_suite_name()) + "_" + info->name());
+    std::string name = "dindolo_test_" + std::string(info->test_suite_name()) + "_" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests: one folder each
+    root = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "save");
     // A language already chosen: runs start on the phone, not on the first-start language screen.

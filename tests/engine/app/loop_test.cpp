@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/app/gfx_screen.h"
+#include "engine/gfx/png.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 
@@ -14,7 +17,9 @@ std::vector<std::string> g_calls;
 
 struct Phases : eng::Entity {
   void on_create() override { set_timer(0, 1); }
-  void on_async(const eng::AsyncEvent& ev) override { g_calls.push_back("async:" + ev.type + ":" + ev.data.value("v", "")); }
+  void on_async(const eng::AsyncEvent& ev) override {
+    g_calls.push_back("async:" + ev.type + ":" + ev.data.value("v", ""));
+  }
   void on_begin_step() override { g_calls.push_back("begin"); }
   void on_timer(int) override {
     g_calls.push_back("timer");
@@ -37,8 +42,8 @@ struct Probe : eng::Entity {
   std::vector<Seen> seen;
   void on_begin_step() override {
     auto& in = engine().input();
-    seen.push_back({world().frame(), in.pressed(0), in.released(0), in.held(0), in.x(0), in.y(0), in.back_pressed(),
-                    in.key_held(eng::Key::space), in.paused()});
+    seen.push_back({world().frame(), in.pressed(0), in.released(0), in.held(0), in.x(0), in.y(0),
+                    in.back_pressed(), in.key_held(eng::Key::space), in.paused()});
   }
 };
 
@@ -76,7 +81,7 @@ TEST_F(LoopTest, OneFrameRunsItsPhasesInOrder) {
   engine.add_hook(eng::Phase::frame_end, [] { g_calls.push_back("frame_end"); });
   engine.add_async_poller([this] { engine.post_async({"http", {{"v", "1"}}}); });
   engine.run_frame();
-  const std::vector<std::string> want{"async:http:1", "poller", "begin", "timer",   "step",
+  const std::vector<std::string> want{"async:http:1", "poller", "begin",   "timer",    "step",
                                       "end",          "draw",   "overlay", "frame_end"};
   EXPECT_EQ(g_calls, want);
 }
@@ -112,6 +117,33 @@ TEST_F(LoopTest, ScriptPointsReachTheGameExactlyAndEdgesLastOneFrame) {
   EXPECT_TRUE(at(7).paused && at(8).paused && !at(6).paused);
 }
 
+TEST_F(LoopTest, PointsThatKeepToEdgesOfTheViewMoveWithThem) {
+  // Written for a view equal to the 576 x 1024 scene; this view reaches 100 further left, 124 further
+  // right, 50 higher and 26 lower.
+  load(R"({"frame":1,"tap":{"x":62,"y":952,"keep":"bottom_left"}}
+{"frame":4,"down":0,"x":500,"y":100,"keep":"right"}
+{"frame":5,"move":0,"x":10,"y":20,"keep":"top"}
+{"frame":6,"up":0,"x":1,"y":2,"keep":"top_right"}
+{"frame":7,"tap":{"x":5,"y":6}})");
+  engine.start("main");
+  engine.world().view(0).camera = {-100, -50, 800, 1100};
+  auto& p = engine.world().create<Probe>(0, 0);
+  for (int i = 0; i < 8; ++i) engine.run_frame();
+  ASSERT_EQ(p.seen.size(), 8u);
+  auto at = [&](int f) { return p.seen[static_cast<size_t>(f)]; };
+  EXPECT_TRUE(at(1).pressed);
+  EXPECT_EQ(std::pair(at(1).x, at(1).y), std::pair(-38.0, 978.0))
+      << "62 right of the left edge, 72 above the bottom";
+  EXPECT_TRUE(at(3).released);
+  EXPECT_EQ(std::pair(at(3).x, at(3).y), std::pair(-38.0, 978.0))
+      << "the release of a tap keeps to the same edges";
+  EXPECT_EQ(std::pair(at(4).x, at(4).y), std::pair(624.0, 100.0));
+  EXPECT_EQ(std::pair(at(5).x, at(5).y), std::pair(10.0, -30.0));
+  EXPECT_EQ(std::pair(at(6).x, at(6).y), std::pair(125.0, -48.0));
+  EXPECT_EQ(std::pair(at(7).x, at(7).y), std::pair(5.0, 6.0))
+      << "a point with no edges stays where it is written";
+}
+
 TEST_F(LoopTest, TapIsDownThenUpAfterItsHold) {
   load(R"({"frame":2,"tap":{"x":10,"y":20}}
 {"frame":2,"tap":{"x":30,"y":40,"device":3,"hold":0}})");
@@ -132,7 +164,8 @@ TEST_F(LoopTest, NotificationLinesReachTheHookInTheirFramesAsyncPhase) {
   engine.on_script_notification([&](const nlohmann::json& n) {
     got.push_back(std::to_string(engine.frame()) + ":" + n.value("data", ""));
   });
-  engine.on_script_network([&](bool on) { got.push_back(std::to_string(engine.frame()) + (on ? ":on" : ":off")); });
+  engine.on_script_network(
+      [&](bool on) { got.push_back(std::to_string(engine.frame()) + (on ? ":on" : ":off")); });
   engine.start("main");
   for (int i = 0; i < 6; ++i) engine.run_frame();
   EXPECT_EQ(got, (std::vector<std::string>{"3:7", "4:off"}));
@@ -141,7 +174,8 @@ TEST_F(LoopTest, NotificationLinesReachTheHookInTheirFramesAsyncPhase) {
 
 TEST_F(LoopTest, ScenesAreRecordedWithTheirFirstFrame) {
   std::vector<nlohmann::json> scenes;
-  eng::records::set_sink(eng::records::Channel::Scenes, [&](const nlohmann::json& r) { scenes.push_back(r); });
+  eng::records::set_sink(eng::records::Channel::Scenes,
+                         [&](const nlohmann::json& r) { scenes.push_back(r); });
   eng::SceneLayout g;
   g.name = "game";
   engine.world().define_scene(g);
@@ -209,6 +243,28 @@ TEST_F(LoopTest, AWaitThatNeverHoldsStaysOpenAndItsLinesNeverApply) {
   EXPECT_EQ(engine.open_script_waits()[0].line, 1);
 }
 
+TEST_F(LoopTest, TheBackdropShowsWhereNothingIsDrawn) {
+  eng::Options o = headless();
+  o.display_w = 40;
+  o.display_h = 30;
+  o.backdrop = 0xFF00FF;
+  std::string error;
+  auto screen = eng::GfxScreen::open(o, &error);
+  ASSERT_TRUE(screen) << error;
+  const auto shot = (std::filesystem::temp_directory_path() / "dindolo_backdrop_shot.png").string();
+  screen->begin_frame();
+  screen->end_draw();
+  ASSERT_TRUE(screen->save_screenshot(shot));
+  eng::gfx::Pixels px;
+  ASSERT_TRUE(eng::gfx::load_png(shot, &px, &error)) << error;
+  std::filesystem::remove(shot);
+  ASSERT_EQ(px.width * px.height, 1200);
+  int magenta = 0;
+  for (size_t i = 0; i < px.rgba.size(); i += 4)
+    magenta += px.rgba[i] == 255 && px.rgba[i + 1] == 0 && px.rgba[i + 2] == 255;
+  EXPECT_EQ(magenta, 1200);
+}
+
 TEST(ScriptTest, MalformedLinesAreRefusedWithTheirLineNumber) {
   struct Case {
     const char* text;
@@ -232,6 +288,11 @@ TEST(ScriptTest, MalformedLinesAreRefusedWithTheirLineNumber) {
            Case{"{\"frame\":1,\"wait\":\"\"}", "line 1:"},
            Case{"{\"frame\":1,\"wait\":3}", "line 1:"},
            Case{"{\"frame\":1,\"end\":false}", "line 1:"},
+           Case{"{\"frame\":1,\"tap\":{\"x\":1,\"y\":2,\"keep\":\"middle\"}}", "line 1:"},
+           Case{"{\"frame\":1,\"tap\":{\"x\":1,\"y\":2,\"keep\":\"left_bottom\"}}", "line 1:"},
+           Case{"{\"frame\":1,\"tap\":{\"x\":1,\"y\":2,\"keep\":\"bottom_\"}}", "line 1:"},
+           Case{"{\"frame\":1,\"down\":0,\"x\":1,\"y\":2,\"keep\":1}", "line 1:"},
+           Case{"{\"frame\":1,\"up\":0,\"keep\":\"left\"}", "line 1:"},
        }) {
     std::string error;
     EXPECT_FALSE(eng::Script::parse(c.text, &error)) << c.text;

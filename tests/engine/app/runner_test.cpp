@@ -90,8 +90,9 @@ TEST_F(RunnerTest, AMalformedScriptStopsBeforeFrameZeroWithItsLineNumber) {
 }
 
 TEST_F(RunnerTest, BadOptionsAreRefused) {
-  for (const char* args : {"--frames ten", "--frames 5 --platform windows", "--frames 5 --display 10", "--bogus",
-                           "--frames 5 --screenshot shot.png", ""}) {
+  for (const char* args : {"--frames ten", "--frames 5 --platform windows", "--frames 5 --display 10",
+                           "--bogus", "--frames 5 --screenshot shot.png", "--frames 5 --backdrop pink",
+                           "--frames 5 --backdrop FF00F", ""}) {
     const auto r = run(args);
     EXPECT_EQ(r.exit_code, 2) << args << "\n" << r.output;
   }
