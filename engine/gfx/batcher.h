@@ -137,16 +137,17 @@ class Batcher {
 
   // ---- drawing
   void draw_image(ImageId image, int frame, float x, float y, const SpriteStyle& style = {});
-  // A part (left, top, width, height in frame pixels) drawn with its top-left at (x, y), then scaled
-  // and turned about that corner.
+  // A part (left, top, width, height in scene units of the frame) drawn with its top-left at (x, y),
+  // then scaled and turned about that corner.
   void draw_image_part(ImageId image, int frame, const RectF& part, float x, float y,
                        const SpriteStyle& style = {});
   // A frame stretched over a rectangle (no origin, no rotation).
   void draw_image_stretched(ImageId image, int frame, const RectF& rect, Color tint = kWhite,
                             float alpha = 1);
-  // Textured triangles; the image's whole texture is sampled. An empty image means untextured (white).
+  // Textured triangles; the whole texture of the image's page that holds `frame` is sampled (uvs over
+  // that page). An empty image means untextured (white).
   void draw_triangles(ImageId texture, std::span<const TriVertex> vertices, std::span<const uint16_t> indices,
-                      Blend blend = Blend::Normal);
+                      Blend blend = Blend::Normal, int frame = 0);
   void fill_rect(const RectF& rect, Color color, float alpha = 1);
   void stroke_rect(const RectF& rect, Color color, float alpha = 1, float width = 1);
   void fill_circle(float x, float y, float radius, Color color, float alpha = 1);
@@ -215,8 +216,8 @@ class Batcher {
   // area: roughly how much of the target the draw covers, in view units squared.
   void prepare(const std::shared_ptr<Texture>& texture, size_t vertex_count, float area);
   void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, uint32_t color);
-  void push_sprite(const Image& image, const RectF& src, float left, float top, float x, float y,
-                   const SpriteStyle& style);
+  void push_sprite(const std::shared_ptr<Texture>& texture, float density, const RectF& src, float left,
+                   float top, float x, float y, const SpriteStyle& style);
   Program* current_program();
   void bind_for_uniform();
   GLint uniform_location(std::string_view name);

@@ -24,14 +24,21 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-}  // namespace
-
-bool decode_png(const void* data, size_t size, Pixels* out, std::string* error) {
+// A decoder with the limits every PNG the game reads is held to.
+Ctx limited_decoder() {
   Ctx ctx(spng_ctx_new(0));
-  if (!ctx) return fail(error, "out of memory");
+  if (!ctx) return ctx;
   spng_set_image_limits(ctx.get(), kMaxImageSide, kMaxImageSide);
   // Ancillary chunks are never needed; cap them so a hostile file cannot make us cache megabytes.
   spng_set_chunk_limits(ctx.get(), 1 << 20, 4 << 20);
+  return ctx;
+}
+
+}  // namespace
+
+bool decode_png(const void* data, size_t size, Pixels* out, std::string* error) {
+  Ctx ctx = limited_decoder();
+  if (!ctx) return fail(error, "out of memory");
   int rc = spng_set_png_buffer(ctx.get(), data, size);
   spng_ihdr ihdr{};
   if (rc == 0) rc = spng_get_ihdr(ctx.get(), &ihdr);
@@ -49,16 +56,82 @@ bool decode_png(const void* data, size_t size, Pixels* out, std::string* error) 
   return true;
 }
 
-bool load_png(const std::string& path, Pixels* out, std::string* error) {
+namespace {
+
+bool read_png_file(const std::string& path, std::vector<char>* bytes, std::string* error) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return fail(error, "cannot open " + path);
   const std::streamoff size = in.tellg();
   if (size < 0 || size > kMaxPngFileBytes) return fail(error, "not a plausible PNG size: " + path);
   in.seekg(0);
-  std::vector<char> bytes(static_cast<size_t>(size));
-  if (!in.read(bytes.data(), size)) return fail(error, "cannot read " + path);
-  if (bytes.empty()) return fail(error, "empty file " + path);
+  bytes->resize(static_cast<size_t>(size));
+  if (!in.read(bytes->data(), size)) return fail(error, "cannot read " + path);
+  if (bytes->empty()) return fail(error, "empty file " + path);
+  return true;
+}
+
+}  // namespace
+
+bool load_png(const std::string& path, Pixels* out, std::string* error) {
+  std::vector<char> bytes;
+  if (!read_png_file(path, &bytes, error)) return false;
   return decode_png(bytes.data(), bytes.size(), out, error);
+}
+
+struct PngRows::State {
+  std::vector<char> bytes;
+  Ctx ctx;
+  std::vector<uint8_t> row;
+  Pixels whole;  // interlaced files only
+};
+
+PngRows::PngRows() = default;
+PngRows::~PngRows() = default;
+
+bool PngRows::open(const std::string& path, std::string* error) {
+  std::vector<char> bytes;
+  if (!read_png_file(path, &bytes, error)) return false;
+  return open_bytes(std::move(bytes), error);
+}
+
+bool PngRows::open_bytes(std::vector<char> bytes, std::string* error) {
+  state_ = std::make_unique<State>();
+  state_->bytes = std::move(bytes);
+  width_ = height_ = row_ = 0;
+  error_.clear();
+  State& s = *state_;
+  s.ctx = limited_decoder();
+  if (!s.ctx) return fail(error, "out of memory");
+  int rc = spng_set_png_buffer(s.ctx.get(), s.bytes.data(), s.bytes.size());
+  spng_ihdr ihdr{};
+  if (rc == 0) rc = spng_get_ihdr(s.ctx.get(), &ihdr);
+  if (rc != 0) return fail(error, spng_strerror(rc));
+  if (ihdr.interlace_method != 0) {
+    if (!decode_png(s.bytes.data(), s.bytes.size(), &s.whole, error)) return false;
+    s.bytes = {};
+    s.ctx.reset();
+  } else {
+    rc = spng_decode_image(s.ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
+                           SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    if (rc != 0) return fail(error, spng_strerror(rc));
+    s.row.resize(static_cast<size_t>(ihdr.width) * 4);
+  }
+  width_ = static_cast<int>(ihdr.width);
+  height_ = static_cast<int>(ihdr.height);
+  return true;
+}
+
+const uint8_t* PngRows::next_row() {
+  if (!state_ || row_ >= height_ || !error_.empty()) return nullptr;
+  State& s = *state_;
+  if (!s.ctx) return s.whole.at(0, row_++);
+  const int rc = spng_decode_row(s.ctx.get(), s.row.data(), s.row.size());
+  if (rc != 0 && rc != SPNG_EOI) {
+    error_ = spng_strerror(rc);
+    return nullptr;
+  }
+  ++row_;
+  return s.row.data();
 }
 
 std::vector<uint8_t> encode_png(const Pixels& pixels, std::string* error) {

@@ -28,6 +28,9 @@ class Texture {
   // After the GL context was lost the name is stale; the owner uploads again.
   void forget() { id_ = 0; }
   void reupload(const Pixels& premultiplied);
+  // Fills `rows` rows from row y (premultiplied RGBA8, width() pixels each): a texture made by blank()
+  // is filled a band at a time this way.
+  void upload_rows(int y, int rows, const uint8_t* premultiplied);
 
  private:
   Texture() = default;
