@@ -1,8 +1,10 @@
 #include "engine/app/skeleton_art.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/app/engine.h"
+#include "engine/gfx/image.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 
@@ -39,7 +41,16 @@ Art SkeletonStore::load(std::string_view name, std::string_view game_path) {
 }
 
 Art SkeletonStore::load_file(std::string_view name, const std::string& json_path) {
-  auto data = skeleton::load_skeleton(json_path);
+  // On a screen that wants sharp pictures, the atlas of the sharp set (same skeleton, pages with more
+  // pixels to the unit) when the skeleton has one.
+  std::string atlas;
+  if (const auto* images = engine_.images();
+      images && images->preferred_density() > gfx::ImageStore::kDenseFrom) {
+    std::error_code ec;
+    const std::string dense = gfx::dense_set_path(json_path, ".atlas");
+    if (std::filesystem::is_regular_file(dense, ec)) atlas = dense;
+  }
+  auto data = skeleton::load_skeleton(json_path, atlas);
   if (!data) {
     records::asset_miss("skeleton", name);
     return Art::none();

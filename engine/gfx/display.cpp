@@ -67,7 +67,10 @@ bool Display::open(std::string* error) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = width_, h = height_;
   if (options_.headless) {
+    // Nothing is ever drawn to a hidden window: every frame goes to the frame target, so the window's
+    // own surface is kept to one pixel instead of a second full-size picture in memory.
     flags |= SDL_WINDOW_HIDDEN;
+    w = h = 1;
   } else {
     if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) {

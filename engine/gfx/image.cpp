@@ -315,10 +315,15 @@ ImageId ImageStore::try_load_file(const std::string& path, const ImageLoad& load
   return add(std::move(image));
 }
 
+std::string dense_set_path(const std::string& path, std::string_view extension) {
+  const std::filesystem::path p(path);
+  return (p.parent_path() / "2x" / p.stem()).string() + std::string(extension);
+}
+
 std::string ImageStore::dense_layout_for(const std::string& path) const {
   if (preferred_density_ <= kDenseFrom || path.size() < 5 || path.compare(path.size() - 4, 4, ".png") != 0)
     return {};
-  std::string layout = path.substr(0, path.size() - 4) + "@2x.json";
+  std::string layout = dense_set_path(path, ".json");
   std::error_code ec;
   return std::filesystem::is_regular_file(layout, ec) ? layout : std::string();
 }

@@ -103,8 +103,9 @@ class ImageStore {
   const std::string& data_dir() const { return data_dir_; }
 
   // Which set of a picture to load: with more than kDenseFrom pixels per scene unit on the screen, a
-  // picture that comes with a denser set (`<stem>@2x.json` beside `<stem>.png`) is loaded from it.
-  // Pictures already loaded from files follow a change at once, keeping their handles.
+  // picture that comes with a sharp set (the layout `2x/<stem>.json` beside `<stem>.png`, naming its
+  // pages) is loaded from it. Pictures already loaded from files follow a change at once, keeping
+  // their handles.
   void prefer_density(float pixels_per_unit);
   float preferred_density() const { return preferred_density_; }
   static constexpr float kDenseFrom = 1.25f;
@@ -219,6 +220,9 @@ bool bool_field(const nlohmann::json& object, const char* key, bool fallback);
 std::string text_field(const nlohmann::json& object, const char* key, const std::string& fallback);
 // "frames": a count no image could hold is taken as a single frame.
 int frame_count_field(const nlohmann::json& object);
+
+// Where the sharp set of a file lies: "a/b/pic.png" -> "a/b/2x/pic" + extension.
+std::string dense_set_path(const std::string& path, std::string_view extension);
 
 // Is a resource or font name safe to turn into a path inside the data tree? Letters, digits, '_' , '-'
 // and '.', never starting with a dot: no separators, so a name can never leave sprites/ or fonts/.

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/art/kit.h"
 #include "tools/art/painter.h"
 #include "tools/art/png.h"
 
@@ -289,16 +290,16 @@ json length_pin(double duration) {
 
 }  // namespace
 
-SkeletonFiles build_skeleton(const SkeletonJob& job) {
+SkeletonFiles build_skeleton(const SkeletonJob& job, int density) {
   const std::string where = job.recipe + ": skeleton " + job.name;
   SkeletonFiles files;
 
-  // Every picture: each part's default look (or its one skin's) and its looks in other skins.
+  // Every picture: each part's default look (or its one skin's) and its looks in other skins, in pixels.
   std::vector<Drawn> drawn;
   for (const auto& p : job.parts) {
-    drawn.push_back({region_name(p, p.skin), &p, &p.layers, p.width, p.height});
+    drawn.push_back({region_name(p, p.skin), &p, &p.layers, p.width * density, p.height * density});
     for (const auto& [skin, layers] : p.skin_layers)
-      drawn.push_back({region_name(p, skin), &p, &layers, p.width, p.height});
+      drawn.push_back({region_name(p, skin), &p, &layers, p.width * density, p.height * density});
   }
   std::vector<Placed> placed;
   auto [page_w, page_h] = pack(drawn, &placed);
@@ -307,6 +308,7 @@ SkeletonFiles build_skeleton(const SkeletonJob& job) {
 
   cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page_w, page_h);
   cairo_t* cr = cairo_create(page);
+  PixelDensity scope(density);
   try {
     for (const auto& pl : placed) {
       const Drawn& d = drawn[pl.part];
@@ -314,7 +316,8 @@ SkeletonFiles build_skeleton(const SkeletonJob& job) {
       cairo_rectangle(cr, pl.x, pl.y, d.width, d.height);
       cairo_clip(cr);
       cairo_translate(cr, pl.x, pl.y);
-      paint_layers(cr, *d.layers, d.width, d.height, where + " part " + d.region);
+      cairo_scale(cr, density, density);
+      paint_layers(cr, *d.layers, d.part->width, d.part->height, where + " part " + d.region);
       cairo_restore(cr);
     }
   } catch (...) {
