@@ -40,17 +40,16 @@ Art SkeletonStore::load(std::string_view name, std::string_view game_path) {
   return load_file(name, where->string());
 }
 
+std::string SkeletonStore::atlas_for(const std::string& json_path) const {
+  auto* images = engine_.images();
+  if (!images || images->preferred_density() <= gfx::ImageStore::kDenseFrom) return {};
+  std::error_code ec;
+  std::string dense = gfx::dense_set_path(json_path, ".atlas");
+  return std::filesystem::is_regular_file(dense, ec) ? dense : std::string();
+}
+
 Art SkeletonStore::load_file(std::string_view name, const std::string& json_path) {
-  // On a screen that wants sharp pictures, the atlas of the sharp set (same skeleton, pages with more
-  // pixels to the unit) when the skeleton has one.
-  std::string atlas;
-  if (const auto* images = engine_.images();
-      images && images->preferred_density() > gfx::ImageStore::kDenseFrom) {
-    std::error_code ec;
-    const std::string dense = gfx::dense_set_path(json_path, ".atlas");
-    if (std::filesystem::is_regular_file(dense, ec)) atlas = dense;
-  }
-  auto data = skeleton::load_skeleton(json_path, atlas);
+  auto data = skeleton::load_skeleton(json_path, atlas_for(json_path));
   if (!data) {
     records::asset_miss("skeleton", name);
     return Art::none();

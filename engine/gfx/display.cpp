@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "engine/gfx/texture.h"
+#include "engine/io/durable.h"
 #include "engine/io/log.h"
 
 namespace eng::gfx {
@@ -253,7 +254,37 @@ Pixels Display::read_pixels() const {
 }
 
 bool Display::save_screenshot(const std::string& path, std::string* error) const {
-  return save_png(path, read_pixels(), error);
+  // Read back and encoded a band of rows at a time: a screen of a tall phone is ten megabytes, and
+  // the game saves one at every visit of the phone.
+  constexpr int kBandRows = 64;
+  PngRowWriter png(width_, height_);
+  Pixels band;
+  band.width = width_;
+  band.height = kBandRows;
+  band.rgba.resize(static_cast<size_t>(width_) * kBandRows * 4);
+  GLint previous = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  for (int y = 0; y < height_; y += kBandRows) {
+    const int rows = std::min(kBandRows, height_ - y);
+    band.height = rows;
+    band.rgba.resize(static_cast<size_t>(width_) * rows * 4);
+    glReadPixels(0, y, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.rgba.data());
+    unpremultiply(band);
+    for (int r = 0; r < rows; ++r) png.add_row(band.at(0, r));
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+  const std::vector<uint8_t> bytes = png.finish();
+  if (bytes.empty()) {
+    if (error) *error = png.error();
+    return false;
+  }
+  if (!durable::write_file(path, bytes.data(), bytes.size())) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 int Display::add_context_listener(Listener lost, Listener restored) {

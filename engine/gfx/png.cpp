@@ -169,6 +169,59 @@ std::vector<uint8_t> encode_png(const Pixels& pixels, std::string* error) {
   return bytes;
 }
 
+struct PngRowWriter::State {
+  Ctx ctx;
+};
+
+PngRowWriter::PngRowWriter(int width, int height)
+    : state_(std::make_unique<State>()), width_(width), height_(height) {
+  state_->ctx.reset(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!state_->ctx || width < 1 || height < 1) {
+    error_ = "cannot start a PNG of " + std::to_string(width) + " x " + std::to_string(height);
+    return;
+  }
+  spng_set_option(state_->ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{};
+  ihdr.width = static_cast<uint32_t>(width);
+  ihdr.height = static_cast<uint32_t>(height);
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  int rc = spng_set_ihdr(state_->ctx.get(), &ihdr);
+  if (rc == 0)
+    rc = spng_encode_image(state_->ctx.get(), nullptr, 0, SPNG_FMT_PNG,
+                           SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+  if (rc != 0) error_ = spng_strerror(rc);
+}
+
+PngRowWriter::~PngRowWriter() = default;
+
+bool PngRowWriter::add_row(const uint8_t* rgba) {
+  if (!error_.empty()) return false;
+  if (rows_ >= height_) {
+    error_ = "more rows than the picture has";
+    return false;
+  }
+  const int rc = spng_encode_row(state_->ctx.get(), rgba, static_cast<size_t>(width_) * 4);
+  ++rows_;
+  if (rc != 0 && !(rc == SPNG_EOI && rows_ == height_)) error_ = spng_strerror(rc);
+  return error_.empty();
+}
+
+std::vector<uint8_t> PngRowWriter::finish() {
+  if (error_.empty() && rows_ != height_) error_ = "the picture lacks rows";
+  if (!error_.empty()) return {};
+  int rc = 0;
+  size_t len = 0;
+  void* buffer = spng_get_png_buffer(state_->ctx.get(), &len, &rc);
+  if (!buffer) {
+    error_ = spng_strerror(rc);
+    return {};
+  }
+  std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + len);
+  std::free(buffer);
+  return bytes;
+}
+
 bool save_png(const std::string& path, const Pixels& pixels, std::string* error) {
   std::vector<uint8_t> bytes = encode_png(pixels, error);
   if (bytes.empty()) return false;

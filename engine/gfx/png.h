@@ -56,6 +56,27 @@ class PngRows {
 };
 
 std::vector<uint8_t> encode_png(const Pixels& pixels, std::string* error);
+
+// A PNG made one row at a time (straight RGBA8), so a screen-sized picture is saved from a band of
+// rows instead of a full copy.
+class PngRowWriter {
+ public:
+  PngRowWriter(int width, int height);
+  ~PngRowWriter();
+  PngRowWriter(const PngRowWriter&) = delete;
+  PngRowWriter& operator=(const PngRowWriter&) = delete;
+  // width * 4 bytes; false once something failed (see error()).
+  bool add_row(const uint8_t* rgba);
+  // The file's bytes after the last row; empty on failure.
+  std::vector<uint8_t> finish();
+  const std::string& error() const { return error_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  int width_ = 0, height_ = 0, rows_ = 0;
+  std::string error_;
+};
 // Written through a temporary file and a rename, so a crash never leaves half a PNG behind.
 bool save_png(const std::string& path, const Pixels& pixels, std::string* error);
 

@@ -537,7 +537,8 @@ json DenseLayout::to_json(int frames) const {
 }
 
 DenseLayout dense_layout(const ImageJob& job, int density) {
-  constexpr long kPagePixels = 1L << 20;
+  // Half a million pixels (2 MB) a page: the dialler shows one face of twenty and loads one page.
+  constexpr long kPagePixels = 1L << 19;
   DenseLayout l;
   l.density = density;
   l.frame_width = job.width * density;

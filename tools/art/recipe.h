@@ -29,7 +29,7 @@ class RecipeError : public std::runtime_error {
 };
 
 // How the pages of a picture's denser set hold its frames: a grid of `columns` x `rows` frames per
-// page, pages of about a million pixels and never past kMaxSheetSide, so a scene that shows one frame
+// page, pages of about half a million pixels and never past kMaxSheetSide, so a scene that shows one frame
 // uploads one page. The set lies in the folder "2x" beside the picture: the layout <stem>.json and
 // the pages <stem>.png, <stem>-1.png, ...
 struct DenseLayout {
