@@ -68,6 +68,9 @@ void SkeletonStore::free(const Art& art) {
   if (art.kind != Art::Kind::skeleton) return;
   resources_.erase(art.skeleton_id);
   std::erase_if(instances_, [&](const auto& kv) { return kv.second->art == art.skeleton_id; });
+  // Its pages go now, not at the end of the next frame: a scene change frees the old scene's art
+  // before the new scene loads its own, and both must never be on the GPU at once.
+  if (renderer_) renderer_->collect();
 }
 
 const skeleton::SkeletonData* SkeletonStore::data(const Art& art) const {
