@@ -32,6 +32,13 @@ bool Display::open(std::string* error) {
     if (error) *error = why + ": " + SDL_GetError();
     return false;
   };
+  if (options_.headless) {
+    // Mesa's software rasteriser draws a headless frame on the frame loop's thread rather than on
+    // worker threads: nobody waits for those frames, and with workers the driver keeps a second frame
+    // of drawing commands whenever a worker lags, so the memory a run needs would follow the machine's
+    // timing instead of the script. A setting made by the caller wins; other drivers ignore it.
+    setenv("LP_NUM_THREADS", "0", 0);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   if (!options_.headless && !asked_for_offscreen()) {
     // Without a display SDL falls back on drawing off-screen, and a window nobody sees would run forever.

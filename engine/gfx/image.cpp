@@ -54,9 +54,9 @@ Pixels fallback_pixels() {
   return p;
 }
 
-// A strip is cut into pages of about this many pixels (4 MB), so a scene that draws one frame of a
+// A strip is cut into pages of about this many pixels (2 MB), so a scene that draws one frame of a
 // long strip does not keep the others on the GPU.
-constexpr long kPagePixels = 1L << 20;
+constexpr long kPagePixels = 1L << 19;
 // Rows uploaded at once while a picture is read: a band, never a second copy of the whole picture.
 constexpr size_t kBandBytes = 256 * 1024;
 // Layout files of denser sets are small; anything bigger is not one.
@@ -337,7 +337,7 @@ bool ImageStore::read_file_image(const std::string& path, const ImageLoad& load,
   if (const std::string layout = dense_layout_for(path); !layout.empty()) {
     Image dense = image;
     std::string error;
-    if (read_layout(layout, dense, &error)) {
+    if (read_layout(layout, load.upload_first_page, dense, &error)) {
       dense.layout_path = layout;
       apply_origin(dense, load);
       image = std::move(dense);
@@ -385,13 +385,14 @@ bool ImageStore::read_strip(const std::string& path, const ImageLoad& load, Imag
     image.pages.push_back(std::move(page));
   }
   PixelBox box;
-  if (!stream_pages(png, image, all, 0, &box, why)) return false;
+  if (!stream_pages(png, image, all, load.upload_first_page ? 0 : -1, &box, why)) return false;
   image.bbox = box.in_units(1);
   image.mask_ready = true;
   return true;
 }
 
-bool ImageStore::read_layout(const std::string& layout, Image& image, std::string* why) {
+bool ImageStore::read_layout(const std::string& layout, bool upload_first_page, Image& image,
+                             std::string* why) {
   const auto fail = [why](const std::string& text) {
     *why = text;
     return false;
@@ -453,7 +454,8 @@ bool ImageStore::read_layout(const std::string& layout, Image& image, std::strin
     page.height = png.height();
     image.pages.push_back(std::move(page));
     const int index = static_cast<int>(p);
-    if (!stream_pages(png, image, std::span<const int>(&index, 1), p == 0 ? 0 : -1, &box, why)) return false;
+    const int upload = p == 0 && upload_first_page ? 0 : -1;
+    if (!stream_pages(png, image, std::span<const int>(&index, 1), upload, &box, why)) return false;
   }
   image.bbox = box.in_units(image.density);
   image.mask_ready = true;
@@ -497,6 +499,7 @@ void ImageStore::prefer_density(float pixels_per_unit) {
     load.smooth = image.smooth;
     load.xorigin = image.xorigin;
     load.yorigin = image.yorigin;
+    load.upload_first_page = !image.pages.empty() && image.pages.front().texture != nullptr;
     std::string why;
     if (!read_file_image(image.source_path, load, fresh, &why)) {
       log_line("gfx: " + image.name + " stays as it is: " + why);
@@ -512,7 +515,7 @@ ImageId ImageStore::load_file(const std::string& path, const ImageLoad& load, st
   return id.is_none() ? fallback_ : id;
 }
 
-ImageId ImageStore::resource(std::string_view name) {
+ImageId ImageStore::resource(std::string_view name, bool upload_now) {
   const std::string key(name);
   if (auto it = resources_.find(key); it != resources_.end()) return it->second;
   ImageId id = ImageId::none();
@@ -521,6 +524,7 @@ ImageId ImageStore::resource(std::string_view name) {
   } else {
     const std::string base = data_dir_ + "/sprites/" + key;
     ImageLoad load;
+    load.upload_first_page = upload_now;
     std::ifstream meta(base + ".json");
     if (meta) {
       const nlohmann::json j = nlohmann::json::parse(meta, nullptr, false);
@@ -572,6 +576,19 @@ bool ImageStore::take_over(ImageId target, ImageId source) {
   copy.name = to->name;
   copy.builtin = to->builtin;
   *to = std::move(copy);
+  return true;
+}
+
+bool ImageStore::take_over_resource(std::string_view name, ImageId source) {
+  const Image* from = get(source);
+  if (!from || !safe_resource_name(name)) return false;
+  const std::string key(name);
+  if (auto it = resources_.find(key); it != resources_.end() && !is_fallback(it->second))
+    return take_over(it->second, source);
+  Image copy = *from;
+  copy.name = key;
+  copy.builtin = true;
+  resources_[key] = add(std::move(copy));
   return true;
 }
 

@@ -48,6 +48,9 @@ struct ImageLoad {
   float xorigin = 0;           // scene units
   float yorigin = 0;
   bool smooth = true;  // linear filtering when scaled (denser sets are always filtered)
+  // The first page goes to the GPU while the file is read; false leaves every page for its first
+  // draw (pictures that may never be shown, such as a skin's pictures for other scenes).
+  bool upload_first_page = true;
 };
 
 // One texture of an image, holding `columns` x `rows` frames from its top-left.
@@ -118,7 +121,8 @@ class ImageStore {
   ImageId load_file(const std::string& path, const ImageLoad& load = {}, std::string name = {});
   // A built-in image: sprites/<name>.png of the data tree with its optional sprites/<name>.json
   // {"frames","xorigin","yorigin"}. Loaded once and kept; a bad or missing one gives the fallback.
-  ImageId resource(std::string_view name);
+  // upload_now false: nothing goes to the GPU before the picture is drawn.
+  ImageId resource(std::string_view name, bool upload_now = true);
   // Straight-alpha RGBA rows from the top-left (what the text-to-image service produces).
   ImageId from_pixels(const Pixels& straight, const ImageLoad& load = {}, std::string name = {});
   // A texture made on the GPU (a canvas): premultiplied contents, mask computed on first use.
@@ -132,6 +136,10 @@ class ImageStore {
   // and built-in mark, so every holder of the id and every later lookup by name sees the new art.
   // False when either is missing.
   bool take_over(ImageId target, ImageId source);
+  // The built-in image `name` shows `source`'s pixels from now on: taken over when it is loaded, and
+  // otherwise registered as that resource straight away, so a picture about to be replaced is never
+  // read only to be thrown away. False when the name is not a resource name or source is missing.
+  bool take_over_resource(std::string_view name, ImageId source);
   // Marks an image as part of the engine (fonts, shared art): remove() leaves it alone.
   void set_builtin(ImageId id);
 
@@ -189,7 +197,7 @@ class ImageStore {
   // Reads a picture's pages, their masks and box, uploading page 0; false with the reason on failure.
   bool read_file_image(const std::string& path, const ImageLoad& load, Image& image, std::string* why);
   bool read_strip(const std::string& path, const ImageLoad& load, Image& image, std::string* why);
-  bool read_layout(const std::string& layout, Image& image, std::string* why);
+  bool read_layout(const std::string& layout, bool upload_first_page, Image& image, std::string* why);
   // The denser set's layout file to load for a path, or "" for the plain file.
   std::string dense_layout_for(const std::string& path) const;
   // Uploads one page from its file (or its strip).
