@@ -154,7 +154,10 @@ void rateusWindow::on_destroy() {
   release_sprite("spr_scr_fone");
 }
 
-void rateusWindow::on_scene_end() { world().wake_all(); }
+void rateusWindow::on_scene_end() {
+  world().wake_all();
+  release_sprite("spr_scr_fone");
+}
 
 // ---- The buttons --------------------------------------------------------------------------------------
 

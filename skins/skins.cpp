@@ -297,6 +297,7 @@ void warning::on_draw() {
 
 void warning::on_scene_end() {
   world().wake_all();
+  release_sprite("spr_scr_skin");
 }
 
 void warning::on_destroy() {

@@ -52,6 +52,11 @@ Engine::Engine(Options options)
   world_.add_run_start([this, seed](World&) { random_.seed_with(seed); });
   input_.set_mapping([this](Point p) { return window_to_scene(p); },
                      [this](Point p) { return scene_to_window(p); });
+  // Pictures of the scene that ended wait in their files until something draws them again.
+  world_.add_scene_switch([this](World&) {
+    if (auto* store = images()) store->release_pages();
+    if (auto* b = batcher()) b->let_go_of_textures();
+  });
   skeletons_ = std::make_unique<SkeletonStore>(*this);
   set_skeleton_drawer([this](const Entity& e) { skeletons_->draw(e); });
   add_hook(Phase::after_end_step, [this] { skeletons_->step_all(); });

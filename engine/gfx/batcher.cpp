@@ -803,6 +803,31 @@ void Batcher::set_target(CanvasId id) {
   set_identity_view();
 }
 
+void Batcher::let_go_of_textures() {
+  const CanvasId target = target_;
+  const View view = view_;
+  const bool clip_on = clip_on_;
+  const RectF clip = clip_;
+  const Blend blend = blend_;
+  Program* program = program_;
+  if (!canvases_.count(release_canvas_.value)) release_canvas_ = create_canvas(1, 1);
+  if (release_canvas_.is_none()) return;
+  set_target(release_canvas_);
+  program_ = nullptr;
+  set_blend(Blend::Normal);
+  fill_rect({0, 0, 1, 1}, kWhite, 1);
+  flush();
+  if (target.is_none())
+    reset_target();
+  else
+    set_target(target);
+  set_view(view);
+  if (clip_on) set_clip(clip);
+  set_blend(blend);
+  program_ = program;
+  state_changed_ = true;
+}
+
 void Batcher::reset_target() {
   flush();
   target_ = CanvasId::none();

@@ -101,6 +101,11 @@ class Batcher {
   // Clears the whole current target (ignores view and clip). Alpha 1 is opaque.
   void clear(Color color, float alpha = 1);
 
+  // Drivers may keep the textures of their last draw alive after those are deleted, until they draw
+  // again (Mesa's does): one pixel drawn into a canvas of the batcher's own lets them go. Call it after
+  // pictures left the GPU (ImageStore::release_pages); the drawing state is kept.
+  void let_go_of_textures();
+
   // ---- state
   void set_view(const View& view);
   const View& view() const { return view_; }
@@ -256,6 +261,7 @@ class Batcher {
   std::map<uint32_t, std::unique_ptr<CanvasData>> canvases_;
   uint32_t next_canvas_ = 1;
   std::unique_ptr<Font> default_font_;
+  CanvasId release_canvas_;  // for let_go_of_textures
   BatchStats stats_;
 };
 

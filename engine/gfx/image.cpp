@@ -798,6 +798,13 @@ void ImageStore::restore_textures() {
   }
 }
 
+void ImageStore::release_pages() {
+  for (Slot& s : slots_) {
+    if (!s.image || s.image->kept_pixels || s.image->source_path.empty()) continue;
+    for (ImagePage& page : s.image->pages) page.texture.reset();
+  }
+}
+
 size_t ImageStore::texture_bytes() const {
   std::unordered_set<const Texture*> seen;
   size_t bytes = 0;

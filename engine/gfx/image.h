@@ -185,6 +185,9 @@ class ImageStore {
   // backed by files come back when they are next drawn).
   void forget_textures();
   void restore_textures();
+  // Every page that can come back from its file leaves the GPU; each returns at its next draw. Called
+  // between scenes, so the GPU holds what the scene being built draws, not what the last one drew.
+  void release_pages();
   // Pixels held in textures now, over all pages of all images (what the GPU keeps for the art).
   size_t texture_bytes() const;
 

@@ -78,7 +78,12 @@ bool load_png(const std::string& path, Pixels* out, std::string* error) {
   return decode_png(bytes.data(), bytes.size(), out, error);
 }
 
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 struct PngRows::State {
+  std::unique_ptr<std::FILE, FileCloser> file;  // outlives the decoder reading from it
   std::vector<char> bytes;
   Ctx ctx;
   std::vector<uint8_t> row;
@@ -89,26 +94,48 @@ PngRows::PngRows() = default;
 PngRows::~PngRows() = default;
 
 bool PngRows::open(const std::string& path, std::string* error) {
-  std::vector<char> bytes;
-  if (!read_png_file(path, &bytes, error)) return false;
-  return open_bytes(std::move(bytes), error);
+  // Read from the file as the rows are decoded: the compressed bytes of a large picture need not sit
+  // in memory beside its pixels either.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return fail(error, "cannot open " + path);
+  if (size == 0) return fail(error, "empty file " + path);
+  if (size > static_cast<std::uintmax_t>(kMaxPngFileBytes))
+    return fail(error, "not a plausible PNG size: " + path);
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return fail(error, "cannot open " + path);
+  state_ = std::make_unique<State>();
+  state_->file = std::move(file);
+  return start(error);
 }
 
 bool PngRows::open_bytes(std::vector<char> bytes, std::string* error) {
   state_ = std::make_unique<State>();
   state_->bytes = std::move(bytes);
+  return start(error);
+}
+
+bool PngRows::start(std::string* error) {
   width_ = height_ = row_ = 0;
   error_.clear();
   State& s = *state_;
   s.ctx = limited_decoder();
   if (!s.ctx) return fail(error, "out of memory");
-  int rc = spng_set_png_buffer(s.ctx.get(), s.bytes.data(), s.bytes.size());
+  int rc = s.file ? spng_set_png_file(s.ctx.get(), s.file.get())
+                  : spng_set_png_buffer(s.ctx.get(), s.bytes.data(), s.bytes.size());
   spng_ihdr ihdr{};
   if (rc == 0) rc = spng_get_ihdr(s.ctx.get(), &ihdr);
   if (rc != 0) return fail(error, spng_strerror(rc));
   if (ihdr.interlace_method != 0) {
-    if (!decode_png(s.bytes.data(), s.bytes.size(), &s.whole, error)) return false;
-    s.bytes = {};
+    size_t len = 0;
+    rc = spng_decoded_image_size(s.ctx.get(), SPNG_FMT_RGBA8, &len);
+    if (rc == 0) {
+      s.whole.width = static_cast<int>(ihdr.width);
+      s.whole.height = static_cast<int>(ihdr.height);
+      s.whole.rgba.resize(len);
+      rc = spng_decode_image(s.ctx.get(), s.whole.rgba.data(), len, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    }
+    if (rc != 0) return fail(error, spng_strerror(rc));
     s.ctx.reset();
   } else {
     rc = spng_decode_image(s.ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,

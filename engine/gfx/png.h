@@ -47,6 +47,7 @@ class PngRows {
   const std::string& error() const { return error_; }
 
  private:
+  bool start(std::string* error);
   struct State;
   std::unique_ptr<State> state_;
   int width_ = 0;
