@@ -55,6 +55,7 @@ Engine::Engine(Options options)
   // Pictures of the scene that ended wait in their files until something draws them again.
   world_.add_scene_switch([this](World&) {
     if (auto* store = images()) store->release_pages();
+    // Before the next scene uploads its own, not at the next frame.
     if (auto* b = batcher()) b->let_go_of_textures();
   });
   skeletons_ = std::make_unique<SkeletonStore>(*this);

@@ -266,6 +266,7 @@ void Batcher::forget_gl_objects() {
 
 void Batcher::begin_frame() {
   flush();
+  if (Texture::deletions() != deletions_seen_) let_go_of_textures();
   target_ = CanvasId::none();
   program_ = nullptr;
   blend_ = Blend::Normal;
@@ -804,6 +805,7 @@ void Batcher::set_target(CanvasId id) {
 }
 
 void Batcher::let_go_of_textures() {
+  deletions_seen_ = Texture::deletions();
   const CanvasId target = target_;
   const View view = view_;
   const bool clip_on = clip_on_;

@@ -102,8 +102,8 @@ class Batcher {
   void clear(Color color, float alpha = 1);
 
   // Drivers may keep the textures of their last draw alive after those are deleted, until they draw
-  // again (Mesa's does): one pixel drawn into a canvas of the batcher's own lets them go. Call it after
-  // pictures left the GPU (ImageStore::release_pages); the drawing state is kept.
+  // again (Mesa's does): one pixel drawn into a canvas of the batcher's own lets them go. begin_frame()
+  // does it whenever textures were deleted since the last frame; the drawing state is kept.
   void let_go_of_textures();
 
   // ---- state
@@ -262,6 +262,7 @@ class Batcher {
   uint32_t next_canvas_ = 1;
   std::unique_ptr<Font> default_font_;
   CanvasId release_canvas_;  // for let_go_of_textures
+  unsigned long deletions_seen_ = 0;
   BatchStats stats_;
 };
 

@@ -79,8 +79,19 @@ void Texture::upload_rows(int y, int rows, const uint8_t* premultiplied) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
 }
 
+namespace {
+unsigned long g_deletions = 0;  // textures live on the frame loop's thread only
+}  // namespace
+
+unsigned long Texture::deletions() {
+  return g_deletions;
+}
+
 Texture::~Texture() {
-  if (id_) glDeleteTextures(1, &id_);
+  if (id_) {
+    glDeleteTextures(1, &id_);
+    ++g_deletions;
+  }
 }
 
 void Texture::set_repeat(bool repeat) {

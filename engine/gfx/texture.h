@@ -20,6 +20,9 @@ class Texture {
   Texture& operator=(const Texture&) = delete;
 
   GLuint id() const { return id_; }
+  // How many textures were deleted so far in this process (the batcher watches it, see
+  // Batcher::let_go_of_textures).
+  static unsigned long deletions();
   int width() const { return width_; }
   int height() const { return height_; }
   void set_repeat(bool repeat);
