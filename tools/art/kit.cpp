@@ -74,7 +74,8 @@ void paint_blurred_mask(cairo_t* cr, const PathFn& path, const Rgba& colour, dou
   const double d = g_density;
   dx *= d;
   dy *= d;
-  const int r = std::max(1, static_cast<int>(std::lround(blur * d / 1.7)));
+  // The plain picture's radius, times the density: a sharp set keeps the plain one's look exactly.
+  const int r = std::max(1, static_cast<int>(std::lround(blur / 1.7))) * static_cast<int>(std::lround(d));
   Box b = path_box(cr, path, 3 * r + 2);
   if (b.w <= 0 || b.h <= 0) return;
   SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, b.w, b.h));
@@ -347,7 +348,7 @@ void draw_emoji(cairo_t* cr, const std::string& text, double cx, double cy, cons
     }
     if (grow > 0) {
       // Blur and re-threshold: a round dilation by about `grow` units with a soft edge.
-      const int r = std::max(1, static_cast<int>(std::lround(grow * d / 1.6)));
+      const int r = std::max(1, static_cast<int>(std::lround(grow / 1.6))) * static_cast<int>(std::lround(d));
       blur_alpha(buf, px, px, ms, r);
       for (auto& v : buf) {
         const double t = (v - 10.0) * 10.0;
