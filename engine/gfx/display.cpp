@@ -242,15 +242,19 @@ void Display::present() {
 }
 
 Pixels read_framebuffer(GLuint framebuffer, int width, int height, bool straight_alpha) {
+  return read_framebuffer_rows(framebuffer, width, 0, height, straight_alpha);
+}
+
+Pixels read_framebuffer_rows(GLuint framebuffer, int width, int y, int rows, bool straight_alpha) {
   Pixels pixels;
   pixels.width = width;
-  pixels.height = height;
-  pixels.rgba.resize(static_cast<size_t>(width) * height * 4);
+  pixels.height = rows;
+  pixels.rgba.resize(static_cast<size_t>(width) * rows * 4);
   GLint previous = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+  glReadPixels(0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
   if (straight_alpha) unpremultiply(pixels);
   return pixels;
@@ -265,23 +269,10 @@ bool Display::save_screenshot(const std::string& path, std::string* error) const
   // the game saves one at every visit of the phone.
   constexpr int kBandRows = 64;
   PngRowWriter png(width_, height_);
-  Pixels band;
-  band.width = width_;
-  band.height = kBandRows;
-  band.rgba.resize(static_cast<size_t>(width_) * kBandRows * 4);
-  GLint previous = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
   for (int y = 0; y < height_; y += kBandRows) {
-    const int rows = std::min(kBandRows, height_ - y);
-    band.height = rows;
-    band.rgba.resize(static_cast<size_t>(width_) * rows * 4);
-    glReadPixels(0, y, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.rgba.data());
-    unpremultiply(band);
-    for (int r = 0; r < rows; ++r) png.add_row(band.at(0, r));
+    const Pixels band = read_framebuffer_rows(frame_fbo_, width_, y, std::min(kBandRows, height_ - y));
+    for (int r = 0; r < band.height; ++r) png.add_row(band.at(0, r));
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
   const std::vector<uint8_t> bytes = png.finish();
   if (bytes.empty()) {
     if (error) *error = png.error();

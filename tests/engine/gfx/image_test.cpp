@@ -285,21 +285,11 @@ using testing::PixelNear;
 // Pictures with a sharp set beside them: a plain strip pic.png of `frames` frames of 4 x 4 pixels, each
 // frame a solid colour with a transparent left column, and the set 2x/pic.json with its pages, each
 // frame 8 x 8 pixels, one frame to a page unless told otherwise.
-class DenseSetTest : public GfxTest {
+class DenseSetTest : public ImageTest {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
-    dir = std::filesystem::temp_directory_path() /
-          ("gfx_dense_test_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
+    ImageTest::SetUp();
     std::filesystem::create_directories(dir / "2x");
-    records::set_sink(records::Channel::Misses, [this](const nlohmann::json& j) { misses.push_back(j); });
-  }
-  void TearDown() override {
-    records::clear_sinks();
-    std::filesystem::remove_all(dir);
-    GfxTest::TearDown();
   }
 
   static constexpr uint8_t kColours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
@@ -338,9 +328,6 @@ class DenseSetTest : public GfxTest {
   ImageId load(int frames) {
     return images->load_file((dir / "pic.png").string(), ImageLoad{.frames = frames}, "spr_pic");
   }
-
-  std::filesystem::path dir;
-  std::vector<nlohmann::json> misses;
 };
 
 TEST_F(DenseSetTest, ASharpSetIsMeasuredInUnitsAndDrawnAtItsSize) {
@@ -461,7 +448,6 @@ TEST_F(DenseSetTest, OnlyDrawnPagesOfALongStripReachTheGpu) {
 }
 
 TEST_F(DenseSetTest, AReplacementTakesOverAResourceWithoutReadingItFirst) {
-  std::filesystem::create_directories(dir / "sprites");
   images->set_data_dir(dir.string());
   write_strip(1);
   std::filesystem::copy_file(dir / "pic.png", dir / "sprites/spr_a.png");
