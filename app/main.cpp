@@ -1,6 +1,10 @@
 // The program: read the options, open the display, make the engine, start scene "main" and run.
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/game.h"
 #include "engine/app/engine.h"
 #include "engine/app/gfx_screen.h"
@@ -10,6 +14,13 @@
 #include "engine/io/log.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Pictures, sounds and the software GPU's textures come and go in blocks of megabytes. Left alone,
+  // glibc raises its threshold for mapping blocks of their own after the first one is freed, so the
+  // next ones land in the heap, whose freed room mostly stays with the process: a scene change would
+  // leave the last scene's pictures counted against the next one.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   eng::hold_log_until_sink();
   auto parsed = eng::parse_options(argc, argv);
   if (parsed.help) {

@@ -140,7 +140,8 @@ eng::Art load_sprite(const std::string& name, const std::string& path, bool forc
     free_art(replaced);
   }
   auto& queue = global.loaded_sprites;
-  if (std::none_of(queue.begin(), queue.end(), [&](const LoadedSprite& l) { return l.name == name && l.image == art; }))
+  if (std::none_of(queue.begin(), queue.end(),
+                   [&](const LoadedSprite& l) { return l.name == name && l.image == art; }))
     queue.push_back({name, art});
   return art;
 }
@@ -174,6 +175,15 @@ void clean_resource() {
     registry[name] = eng::Art::none();
     free_art(art);
   }
+}
+
+void release_sprite(const std::string& name) {
+  auto it = registry.find(name);
+  if (it == registry.end() || !it->second) return;
+  const eng::Art art = it->second;
+  std::erase_if(global.loaded_sprites, [&](const LoadedSprite& l) { return l.name == name; });
+  it->second = eng::Art::none();
+  free_art(art);
 }
 
 void reset_art_registry() {

@@ -18,6 +18,9 @@ eng::Art asset_add_includes(const std::string& file, std::optional<double> xorig
 
 // Frees every image of `loaded_sprites` and marks its name as not loaded.
 void clean_resource();
+// Frees one run-time picture before its scene ends (art a scene swaps for other art): its name is
+// marked as not loaded and leaves `loaded_sprites`. Nothing happens for a name not loaded.
+void release_sprite(const std::string& name);
 
 // The registry entry of a name (none when not loaded).
 eng::Art registered_sprite(const std::string& name);

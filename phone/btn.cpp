@@ -58,6 +58,9 @@ void btn::on_scene_start() {
 
 void btn::load_art(bool fresh) {
   auto name = key_art_name(mode(), numb);
+  // Every mode has its own ten pictures; a wheel turned all round would otherwise keep seventy.
+  if (fresh && !art_name_.empty() && art_name_ != name) release_sprite(art_name_);
+  art_name_ = name;
   if (name.empty()) {
     image = eng::Art::none();
     return;

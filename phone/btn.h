@@ -19,7 +19,8 @@ class btn : public mtObj {
   bool is_quartet_btn_active = false;
 
   int digit() const;
-  // The art of the current mode (algorithm of the sound table); `fresh` drops the current image first.
+  // The art of the current mode (algorithm of the sound table); `fresh` drops the current image first,
+  // and the picture of the mode before, which the turned wheel will not show again soon, is freed.
   void load_art(bool fresh = false);
 
   void on_create() override;
@@ -35,6 +36,7 @@ class btn : public mtObj {
   void guided_press();
   void word_step();
   double wobble_angle_ = 0;
+  std::string art_name_;  // the run-time picture this key shows
 };
 
 // The key typing `digit`, if it exists.

@@ -145,9 +145,14 @@ void rateusWindow::on_draw() {
 void rateusWindow::on_destroy() {
   for (auto id : {butt1, butt2, cross})
     if (auto* b = world().find_entity(id)) b->destroy();
+  // The captured screen is as large as the display and nothing else shows it.
+  release_sprite("spr_scr_fone");
 }
 
-void rateusWindow::on_scene_end() { world().wake_all(); }
+void rateusWindow::on_scene_end() {
+  world().wake_all();
+  release_sprite("spr_scr_fone");
+}
 
 // ---- The buttons --------------------------------------------------------------------------------------
 

@@ -105,7 +105,8 @@ void apply_local_skin(const std::string& prefix) {
     const std::string target = stem.substr(prefix.size());
     // A prefixed picture that names no picture of the game changes nothing.
     if (target.empty() || !fs::exists(sprites / (target + ".png"), ec)) continue;
-    images->take_over(images->resource(target), images->resource(stem));
+    // Most of these pictures belong to other scenes: none goes to the GPU before it is drawn.
+    images->take_over_resource(target, images->resource(stem, false));
   }
 }
 
@@ -125,6 +126,7 @@ bool apply_sprites(const std::string& prefix) {
       break;
     }
     eng::gfx::ImageLoad load;
+    load.upload_first_page = false;
     load.frames = images->frame_count(target);
     if (const auto* t = images->get(target)) {
       load.xorigin = t->xorigin;
@@ -290,6 +292,12 @@ void warning::on_draw() {
 
 void warning::on_scene_end() {
   world().wake_all();
+  release_sprite("spr_scr_skin");
+}
+
+void warning::on_destroy() {
+  // The captured screen is as large as the display and nothing else shows it.
+  release_sprite("spr_scr_skin");
 }
 
 void close_game::on_create() {

@@ -24,7 +24,7 @@ class btn_get_skin : public mtObj {
  public:
   double need_size = -1;  // the announced length of the running download, -1 until it is known
   bool got_packet = false;
-  int tries = 0;          // downloads started for this press
+  int tries = 0;  // downloads started for this press
 
   void on_create() override;
   void on_scene_start() override;
@@ -45,6 +45,7 @@ class warning : public mtObj {
   void on_create() override;
   void on_draw() override;
   void on_scene_end() override;
+  void on_destroy() override;
 
  private:
   eng::Art shot_;

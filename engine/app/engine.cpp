@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <random>
 
 #include "engine/app/skeleton_art.h"
 #include "engine/fx/particles.h"
+#include "engine/gfx/image.h"
 #include "engine/io/json_in.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
@@ -50,6 +52,12 @@ Engine::Engine(Options options)
   world_.add_run_start([this, seed](World&) { random_.seed_with(seed); });
   input_.set_mapping([this](Point p) { return window_to_scene(p); },
                      [this](Point p) { return scene_to_window(p); });
+  // Pictures of the scene that ended wait in their files until something draws them again.
+  world_.add_scene_switch([this](World&) {
+    if (auto* store = images()) store->release_pages();
+    // Before the next scene uploads its own, not at the next frame.
+    if (auto* b = batcher()) b->let_go_of_textures();
+  });
   skeletons_ = std::make_unique<SkeletonStore>(*this);
   set_skeleton_drawer([this](const Entity& e) { skeletons_->draw(e); });
   add_hook(Phase::after_end_step, [this] { skeletons_->step_all(); });
@@ -70,6 +78,15 @@ void Engine::attach_screen(std::unique_ptr<Screen> screen) {
   particle_shapes_.reset();
   screen_ = std::move(screen);
   if (screen_) world_.set_window_size(screen_->width(), screen_->height());
+  choose_art_density();
+}
+
+void Engine::choose_art_density() {
+  gfx::ImageStore* store = images();
+  if (!store || world_.scene_width() <= 0 || world_.scene_height() <= 0) return;
+  // The whole design area is shown, so the shorter fit decides how large a unit is drawn.
+  store->prefer_density(static_cast<float>(std::min(world_.window_width() / world_.scene_width(),
+                                                    world_.window_height() / world_.scene_height())));
 }
 
 void Engine::draw_art(const Entity& e) {
@@ -103,6 +120,7 @@ void Engine::resize_display(int w, int h) {
   if (w < 1 || h < 1) return;
   if (screen_) screen_->resize(w, h);
   world_.set_window_size(w, h);
+  choose_art_density();
   for (auto& fn : resize_hooks_) fn(w, h);
 }
 

@@ -127,6 +127,9 @@ class Engine {
   long frames_run() const { return frames_run_; }
 
  private:
+  // Tells the image store how many pixels the screen gives a scene unit, so pictures come from the
+  // set that is sharp there.
+  void choose_art_density();
   void run_hooks(Phase phase);
   bool script_ends_here();
   void apply_script();

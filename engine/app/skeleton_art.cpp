@@ -1,8 +1,10 @@
 #include "engine/app/skeleton_art.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/app/engine.h"
+#include "engine/gfx/image.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 
@@ -38,8 +40,16 @@ Art SkeletonStore::load(std::string_view name, std::string_view game_path) {
   return load_file(name, where->string());
 }
 
+std::string SkeletonStore::atlas_for(const std::string& json_path) const {
+  auto* images = engine_.images();
+  if (!images || images->preferred_density() <= gfx::ImageStore::kDenseFrom) return {};
+  std::error_code ec;
+  std::string dense = gfx::dense_set_path(json_path, ".atlas");
+  return std::filesystem::is_regular_file(dense, ec) ? dense : std::string();
+}
+
 Art SkeletonStore::load_file(std::string_view name, const std::string& json_path) {
-  auto data = skeleton::load_skeleton(json_path);
+  auto data = skeleton::load_skeleton(json_path, atlas_for(json_path));
   if (!data) {
     records::asset_miss("skeleton", name);
     return Art::none();
@@ -58,6 +68,9 @@ void SkeletonStore::free(const Art& art) {
   if (art.kind != Art::Kind::skeleton) return;
   resources_.erase(art.skeleton_id);
   std::erase_if(instances_, [&](const auto& kv) { return kv.second->art == art.skeleton_id; });
+  // Its pages go now, not at the end of the next frame: a scene change frees the old scene's art
+  // before the new scene loads its own, and both must never be on the GPU at once.
+  if (renderer_) renderer_->collect();
 }
 
 const skeleton::SkeletonData* SkeletonStore::data(const Art& art) const {

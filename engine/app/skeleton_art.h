@@ -44,6 +44,10 @@ class SkeletonStore {
   Art load(std::string_view name, std::string_view game_path);
   // The same from a real file path (tools and tests).
   Art load_file(std::string_view name, const std::string& json_path);
+  // The atlas to load with a skeleton file: on a screen that wants sharp pictures, the sharp set's
+  // (2x/<stem>.atlas, pages with more pixels to the unit) when there is one, else "" for the plain
+  // <stem>.atlas. For code that loads skeleton data itself.
+  std::string atlas_for(const std::string& json_path) const;
   bool exists(const Art& art) const;
   // Forgets the skeleton; entities still showing it draw nothing and stop animating.
   void free(const Art& art);

@@ -92,6 +92,7 @@ void World::add_creation_step(std::string scene, Step step) {
 }
 
 void World::add_run_start(Step step) { run_start_.push_back(std::move(step)); }
+void World::add_scene_switch(Step step) { scene_switch_.push_back(std::move(step)); }
 
 std::optional<SceneLayout> World::find_layout(std::string_view name) {
   if (auto it = defined_.find(name); it != defined_.end()) return it->second;
@@ -210,11 +211,13 @@ void World::end_frame() {
   pending_.reset();
   if (pending.kind == Pending::Kind::scene) {
     end_scene(false);
+    for (auto& step : std::vector<Step>(scene_switch_)) step(*this);
     enter(pending.layout, false);
     return;
   }
   auto layout = find_layout(first_scene_);
   end_scene(true);
+  for (auto& step : std::vector<Step>(scene_switch_)) step(*this);
   if (!layout) {
     log_line("restart: the first scene \"" + first_scene_ + "\" is gone");
     return;

@@ -104,6 +104,8 @@ class World {
   // Code that runs at the start of every run, before the first scene is built (a process start and
   // every restart_app).
   void add_run_start(Step step);
+  // Code that runs at every scene switch, after the old scene ended and before the new one is built.
+  void add_scene_switch(Step step);
   bool scene_exists(std::string_view name);
 
   // Switches at the end of the current frame. A scene that does not exist is logged and ignored.
@@ -204,6 +206,7 @@ class World {
   std::map<std::string, SceneLayout, std::less<>> defined_;
   std::map<std::string, std::vector<Step>, std::less<>> creation_steps_;
   std::vector<Step> run_start_;
+  std::vector<Step> scene_switch_;
 };
 
 }  // namespace eng

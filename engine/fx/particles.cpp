@@ -381,11 +381,12 @@ void ParticleSystem::draw(gfx::Batcher& batcher, const ParticleShapes& shapes) {
   if (particles_.empty()) return;
   gfx::ImageStore& store = batcher.images();
   gfx::ImageId run_texture;
+  int run_frame = 0;  // a frame on the run's page of its image
   gfx::Blend run_blend = gfx::Blend::Normal;
   vertices_.clear();
   indices_.clear();
   auto flush = [&] {
-    if (!vertices_.empty()) batcher.draw_triangles(run_texture, vertices_, indices_, run_blend);
+    if (!vertices_.empty()) batcher.draw_triangles(run_texture, vertices_, indices_, run_blend, run_frame);
     vertices_.clear();
     indices_.clear();
   };
@@ -396,14 +397,16 @@ void ParticleSystem::draw(gfx::Batcher& batcher, const ParticleShapes& shapes) {
     const ParticleType* type = nullptr;
     const gfx::Image* image = nullptr;
     gfx::ImageId texture;
+    int frame = 0, page = 0;
     gfx::RectI cell;
+    float density = 1;
     float tw = 0, th = 0, hw = 0, hh = 0, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     gfx::Blend blend = gfx::Blend::Normal;
     bool turns = false;
   } k;
   auto set_uvs = [&k] {
-    k.hw = k.cell.w / 2.0f * k.type->scale_x;
-    k.hh = k.cell.h / 2.0f * k.type->scale_y;
+    k.hw = k.cell.w / k.density / 2.0f * k.type->scale_x;
+    k.hh = k.cell.h / k.density / 2.0f * k.type->scale_y;
     k.u0 = k.cell.x / k.tw;
     k.v0 = k.cell.y / k.th;
     k.u1 = (k.cell.x + k.cell.w) / k.tw;
@@ -423,6 +426,8 @@ void ParticleSystem::draw(gfx::Batcher& batcher, const ParticleShapes& shapes) {
       if (t.image.is_none()) {
         k.image = nullptr;
         k.texture = shapes.image();
+        k.frame = k.page = 0;
+        k.density = 1;
         k.cell = shapes.cell(t.shape);
         k.tw = shape_tw;
         k.th = shape_th;
@@ -430,21 +435,25 @@ void ParticleSystem::draw(gfx::Batcher& batcher, const ParticleShapes& shapes) {
       } else {
         k.image = &store.get_or_fallback(t.image);
         k.texture = t.image;
-        k.tw = static_cast<float>(k.image->texture->width());
-        k.th = static_cast<float>(k.image->texture->height());
-        if (!t.random_frame || k.image->frames <= 1) {
-          k.cell = store.frame_rect(t.image, gfx::ImageStore::wrap_frame(p.frame, k.image->frames));
-          set_uvs();
-        }
+        k.density = k.image->density;
+        k.page = -1;
       }
     }
-    if (k.image && t.random_frame && k.image->frames > 1) {
-      k.cell = store.frame_rect(t.image, gfx::ImageStore::wrap_frame(p.frame, k.image->frames));
+    if (k.image && (k.page < 0 || (t.random_frame && k.image->frames > 1))) {
+      k.frame = gfx::ImageStore::wrap_frame(p.frame, k.image->frames);
+      k.page = k.image->page_of(k.frame);
+      const auto& page_texture = store.frame_texture(t.image, k.frame);
+      k.tw = static_cast<float>(page_texture->width());
+      k.th = static_cast<float>(page_texture->height());
+      k.cell = store.frame_rect(t.image, k.frame);
       set_uvs();
     }
-    if (k.texture != run_texture || k.blend != run_blend || vertices_.size() + 4 > kMaxRunVertices) {
+    const int page_frame = k.page * (k.image ? k.image->frames_per_page() : 1);
+    if (k.texture != run_texture || page_frame != run_frame || k.blend != run_blend ||
+        vertices_.size() + 4 > kMaxRunVertices) {
       flush();
       run_texture = k.texture;
+      run_frame = page_frame;
       run_blend = k.blend;
     }
     const float life_t = p.life > 0 ? static_cast<float>(p.age) / p.life : 1;

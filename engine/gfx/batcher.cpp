@@ -266,6 +266,7 @@ void Batcher::forget_gl_objects() {
 
 void Batcher::begin_frame() {
   flush();
+  if (Texture::deletions() != deletions_seen_) let_go_of_textures();
   target_ = CanvasId::none();
   program_ = nullptr;
   blend_ = Blend::Normal;
@@ -505,13 +506,14 @@ void Batcher::push_quad(const Vec2 c[4], float u0, float v0, float u1, float v1,
   ++stats_.quads;
 }
 
-void Batcher::push_sprite(const Image& image, const RectF& src, float left, float top, float x, float y,
-                          const SpriteStyle& style) {
-  prepare(image.texture, 4, std::abs(src.w * style.xscale * src.h * style.yscale));
-  const float tw = static_cast<float>(image.texture->width()),
-              th = static_cast<float>(image.texture->height());
-  const float x0 = left * style.xscale, x1 = (left + src.w) * style.xscale;
-  const float y0 = top * style.yscale, y1 = (top + src.h) * style.yscale;
+void Batcher::push_sprite(const std::shared_ptr<Texture>& texture, float density, const RectF& src,
+                          float left, float top, float x, float y, const SpriteStyle& style) {
+  // src is in texture pixels; what it covers on screen is in units, density pixels to the unit.
+  const float w = src.w / density, h = src.h / density;
+  prepare(texture, 4, std::abs(w * style.xscale * h * style.yscale));
+  const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+  const float x0 = left * style.xscale, x1 = (left + w) * style.xscale;
+  const float y0 = top * style.yscale, y1 = (top + h) * style.yscale;
   Vec2 corners[4];
   if (style.angle == 0) {
     corners[0] = {x + x0, y + y0};
@@ -535,45 +537,49 @@ void Batcher::push_sprite(const Image& image, const RectF& src, float left, floa
 
 void Batcher::draw_image(ImageId id, int frame, float x, float y, const SpriteStyle& style) {
   const Image& image = images_.get_or_fallback(id);
+  const auto& texture = images_.frame_texture(id, frame);
   const RectI r = images_.frame_rect(id, frame);
-  push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, -image.xorigin, -image.yorigin, x,
-              y, style);
+  push_sprite(texture, image.density, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, -image.xorigin,
+              -image.yorigin, x, y, style);
 }
 
 void Batcher::draw_image_part(ImageId id, int frame, const RectF& part, float x, float y,
                               const SpriteStyle& style) {
   const Image& image = images_.get_or_fallback(id);
+  const auto& texture = images_.frame_texture(id, frame);
   const RectI r = images_.frame_rect(id, frame);
-  // The part is kept inside its frame so it never shows a neighbouring frame of the strip.
-  const float left = std::clamp(part.x, 0.0f, float(r.w)), top = std::clamp(part.y, 0.0f, float(r.h));
-  const float right = std::clamp(part.right(), left, float(r.w)),
-              bottom = std::clamp(part.bottom(), top, float(r.h));
+  // The part (in units) is kept inside its frame so it never shows a neighbouring frame of the page.
+  const float fw = float(image.frame_width), fh = float(image.height), d = image.density;
+  const float left = std::clamp(part.x, 0.0f, fw), top = std::clamp(part.y, 0.0f, fh);
+  const float right = std::clamp(part.right(), left, fw), bottom = std::clamp(part.bottom(), top, fh);
   if (right <= left || bottom <= top) return;
-  push_sprite(image, RectF{r.x + left, r.y + top, right - left, bottom - top}, left - part.x, top - part.y, x,
-              y, style);
+  push_sprite(texture, d, RectF{r.x + left * d, r.y + top * d, (right - left) * d, (bottom - top) * d},
+              left - part.x, top - part.y, x, y, style);
 }
 
 void Batcher::draw_image_stretched(ImageId id, int frame, const RectF& rect, Color tint, float alpha) {
   const Image& image = images_.get_or_fallback(id);
+  const auto& texture = images_.frame_texture(id, frame);
   const RectI r = images_.frame_rect(id, frame);
   SpriteStyle style;
-  style.xscale = rect.w / static_cast<float>(r.w);
-  style.yscale = rect.h / static_cast<float>(r.h);
+  style.xscale = rect.w / static_cast<float>(image.frame_width);
+  style.yscale = rect.h / static_cast<float>(image.height);
   style.tint = tint;
   style.alpha = alpha;
-  push_sprite(image, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, 0, 0, rect.x, rect.y, style);
+  push_sprite(texture, image.density, RectF{float(r.x), float(r.y), float(r.w), float(r.h)}, 0, 0, rect.x,
+              rect.y, style);
 }
 
 void Batcher::draw_triangles(ImageId texture, std::span<const TriVertex> vertices,
-                             std::span<const uint16_t> indices, Blend blend) {
+                             std::span<const uint16_t> indices, Blend blend, int frame) {
   if (vertices.empty() || indices.empty() || vertices.size() > kMaxVertices) return;
-  const Image* image = texture.is_none() ? nullptr : &images_.get_or_fallback(texture);
+  const std::shared_ptr<Texture>& page = texture.is_none() ? white_ : images_.frame_texture(texture, frame);
   const Blend previous = blend_;
   set_blend(blend);
   float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
   for (const TriVertex& v : vertices)
     x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
-  prepare(image ? image->texture : white_, vertices.size(), (x1 - x0) * (y1 - y0));
+  prepare(page, vertices.size(), (x1 - x0) * (y1 - y0));
   const uint32_t base = static_cast<uint32_t>(vertices_.size());
   vertices_.reserve(vertices_.size() + vertices.size());
   for (const TriVertex& v : vertices) {
@@ -798,6 +804,32 @@ void Batcher::set_target(CanvasId id) {
   set_identity_view();
 }
 
+void Batcher::let_go_of_textures() {
+  deletions_seen_ = Texture::deletions();
+  const CanvasId target = target_;
+  const View view = view_;
+  const bool clip_on = clip_on_;
+  const RectF clip = clip_;
+  const Blend blend = blend_;
+  Program* program = program_;
+  if (!canvases_.count(release_canvas_.value)) release_canvas_ = create_canvas(1, 1);
+  if (release_canvas_.is_none()) return;
+  set_target(release_canvas_);
+  program_ = nullptr;
+  set_blend(Blend::Normal);
+  fill_rect({0, 0, 1, 1}, kWhite, 1);
+  flush();
+  if (target.is_none())
+    reset_target();
+  else
+    set_target(target);
+  set_view(view);
+  if (clip_on) set_clip(clip);
+  set_blend(blend);
+  program_ = program;
+  state_changed_ = true;
+}
+
 void Batcher::reset_target() {
   flush();
   target_ = CanvasId::none();
@@ -922,10 +954,18 @@ void Batcher::set_uniform_array(std::string_view name, std::span<const float> va
   if (count == 0) return;
   if (GLint at = uniform_location(name); at >= 0) {
     switch (components) {
-      case 1: glUniform1fv(at, count, values.data()); break;
-      case 2: glUniform2fv(at, count, values.data()); break;
-      case 3: glUniform3fv(at, count, values.data()); break;
-      default: glUniform4fv(at, count, values.data()); break;
+      case 1:
+        glUniform1fv(at, count, values.data());
+        break;
+      case 2:
+        glUniform2fv(at, count, values.data());
+        break;
+      case 3:
+        glUniform3fv(at, count, values.data());
+        break;
+      default:
+        glUniform4fv(at, count, values.data());
+        break;
     }
   }
 }
@@ -933,8 +973,7 @@ void Batcher::set_uniform_array(std::string_view name, std::span<const float> va
 void Batcher::set_sampler(std::string_view name, ImageId image) {
   if (!program_ || !program_->id) return;
   flush();
-  const Image* img = images_.get(image);
-  std::shared_ptr<Texture> texture = img ? img->texture : nullptr;
+  std::shared_ptr<Texture> texture = images_.exists(image) ? images_.frame_texture(image, 0) : nullptr;
   if (texture) texture->set_repeat(true);
   auto it = program_->samplers.find(name);
   if (it == program_->samplers.end()) {

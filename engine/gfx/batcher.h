@@ -101,6 +101,11 @@ class Batcher {
   // Clears the whole current target (ignores view and clip). Alpha 1 is opaque.
   void clear(Color color, float alpha = 1);
 
+  // Drivers may keep the textures of their last draw alive after those are deleted, until they draw
+  // again (Mesa's does): one pixel drawn into a canvas of the batcher's own lets them go. begin_frame()
+  // does it whenever textures were deleted since the last frame; the drawing state is kept.
+  void let_go_of_textures();
+
   // ---- state
   void set_view(const View& view);
   const View& view() const { return view_; }
@@ -137,16 +142,17 @@ class Batcher {
 
   // ---- drawing
   void draw_image(ImageId image, int frame, float x, float y, const SpriteStyle& style = {});
-  // A part (left, top, width, height in frame pixels) drawn with its top-left at (x, y), then scaled
-  // and turned about that corner.
+  // A part (left, top, width, height in scene units of the frame) drawn with its top-left at (x, y),
+  // then scaled and turned about that corner.
   void draw_image_part(ImageId image, int frame, const RectF& part, float x, float y,
                        const SpriteStyle& style = {});
   // A frame stretched over a rectangle (no origin, no rotation).
   void draw_image_stretched(ImageId image, int frame, const RectF& rect, Color tint = kWhite,
                             float alpha = 1);
-  // Textured triangles; the image's whole texture is sampled. An empty image means untextured (white).
+  // Textured triangles; the whole texture of the image's page that holds `frame` is sampled (uvs over
+  // that page). An empty image means untextured (white).
   void draw_triangles(ImageId texture, std::span<const TriVertex> vertices, std::span<const uint16_t> indices,
-                      Blend blend = Blend::Normal);
+                      Blend blend = Blend::Normal, int frame = 0);
   void fill_rect(const RectF& rect, Color color, float alpha = 1);
   void stroke_rect(const RectF& rect, Color color, float alpha = 1, float width = 1);
   void fill_circle(float x, float y, float radius, Color color, float alpha = 1);
@@ -218,8 +224,8 @@ class Batcher {
   // area: roughly how much of the target the draw covers, in view units squared.
   void prepare(const std::shared_ptr<Texture>& texture, size_t vertex_count, float area);
   void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, uint32_t color);
-  void push_sprite(const Image& image, const RectF& src, float left, float top, float x, float y,
-                   const SpriteStyle& style);
+  void push_sprite(const std::shared_ptr<Texture>& texture, float density, const RectF& src, float left,
+                   float top, float x, float y, const SpriteStyle& style);
   Program* current_program();
   void bind_for_uniform();
   GLint uniform_location(std::string_view name);
@@ -258,6 +264,8 @@ class Batcher {
   std::map<uint32_t, std::unique_ptr<CanvasData>> canvases_;
   uint32_t next_canvas_ = 1;
   std::unique_ptr<Font> default_font_;
+  CanvasId release_canvas_;  // for let_go_of_textures
+  unsigned long deletions_seen_ = 0;
   BatchStats stats_;
 };
 

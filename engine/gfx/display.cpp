@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "engine/gfx/texture.h"
+#include "engine/io/durable.h"
 #include "engine/io/log.h"
 
 namespace eng::gfx {
@@ -31,6 +32,13 @@ bool Display::open(std::string* error) {
     if (error) *error = why + ": " + SDL_GetError();
     return false;
   };
+  if (options_.headless) {
+    // Mesa's software rasteriser draws a headless frame on the frame loop's thread rather than on
+    // worker threads: nobody waits for those frames, and with workers the driver keeps a second frame
+    // of drawing commands whenever a worker lags, so the memory a run needs would follow the machine's
+    // timing instead of the script. A setting made by the caller wins; other drivers ignore it.
+    setenv("LP_NUM_THREADS", "0", 0);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   if (!options_.headless && !asked_for_offscreen()) {
     // Without a display SDL falls back on drawing off-screen, and a window nobody sees would run forever.
@@ -67,7 +75,10 @@ bool Display::open(std::string* error) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = width_, h = height_;
   if (options_.headless) {
+    // Nothing is ever drawn to a hidden window: every frame goes to the frame target, so the window's
+    // own surface is kept to one pixel instead of a second full-size picture in memory.
     flags |= SDL_WINDOW_HIDDEN;
+    w = h = 1;
   } else {
     if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) {
@@ -231,15 +242,19 @@ void Display::present() {
 }
 
 Pixels read_framebuffer(GLuint framebuffer, int width, int height, bool straight_alpha) {
+  return read_framebuffer_rows(framebuffer, width, 0, height, straight_alpha);
+}
+
+Pixels read_framebuffer_rows(GLuint framebuffer, int width, int y, int rows, bool straight_alpha) {
   Pixels pixels;
   pixels.width = width;
-  pixels.height = height;
-  pixels.rgba.resize(static_cast<size_t>(width) * height * 4);
+  pixels.height = rows;
+  pixels.rgba.resize(static_cast<size_t>(width) * rows * 4);
   GLint previous = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+  glReadPixels(0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
   if (straight_alpha) unpremultiply(pixels);
   return pixels;
@@ -250,7 +265,24 @@ Pixels Display::read_pixels() const {
 }
 
 bool Display::save_screenshot(const std::string& path, std::string* error) const {
-  return save_png(path, read_pixels(), error);
+  // Read back and encoded a band of rows at a time: a screen of a tall phone is ten megabytes, and
+  // the game saves one at every visit of the phone.
+  constexpr int kBandRows = 64;
+  PngRowWriter png(width_, height_);
+  for (int y = 0; y < height_; y += kBandRows) {
+    const Pixels band = read_framebuffer_rows(frame_fbo_, width_, y, std::min(kBandRows, height_ - y));
+    for (int r = 0; r < band.height; ++r) png.add_row(band.at(0, r));
+  }
+  const std::vector<uint8_t> bytes = png.finish();
+  if (bytes.empty()) {
+    if (error) *error = png.error();
+    return false;
+  }
+  if (!durable::write_file(path, bytes.data(), bytes.size())) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 int Display::add_context_listener(Listener lost, Listener restored) {

@@ -108,5 +108,7 @@ class Display {
 // Reads a framebuffer region into straight-alpha RGBA rows (row 0 is the framebuffer's first row, which
 // is the top of every target this layer draws into). Premultiplied colour is divided back out.
 Pixels read_framebuffer(GLuint framebuffer, int width, int height, bool straight_alpha = true);
+// Rows y .. y + rows - 1 of it (row 0 at the top, as every target keeps it).
+Pixels read_framebuffer_rows(GLuint framebuffer, int width, int y, int rows, bool straight_alpha = true);
 
 }  // namespace eng::gfx

@@ -1,9 +1,12 @@
 #include "engine/gfx/image.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +54,14 @@ Pixels fallback_pixels() {
   return p;
 }
 
+// A strip is cut into pages of about this many pixels (2 MB), so a scene that draws one frame of a
+// long strip does not keep the others on the GPU.
+constexpr long kPagePixels = 1L << 19;
+// Rows uploaded at once while a picture is read: a band, never a second copy of the whole picture.
+constexpr size_t kBandBytes = 256 * 1024;
+// Layout files of denser sets are small; anything bigger is not one.
+constexpr std::uintmax_t kMaxLayoutBytes = 64 * 1024;
+
 void apply_origin(Image& image, const ImageLoad& load) {
   if (load.center_origin) {
     image.xorigin = image.frame_width / 2.0f;
@@ -61,23 +72,121 @@ void apply_origin(Image& image, const ImageLoad& load) {
   }
 }
 
+// One page holding every frame side by side, at one pixel per unit.
+void single_page(Image& image, std::shared_ptr<Texture> texture, int frames) {
+  image.frames = std::max(1, frames);
+  image.density = 1;
+  image.frame_px_width = image.frame_width = texture->width() / image.frames;
+  image.frame_px_height = image.height = texture->height();
+  image.columns = image.frames;
+  image.rows = 1;
+  ImagePage page;
+  page.width = texture->width();
+  page.height = texture->height();
+  page.texture = std::move(texture);
+  image.pages = {std::move(page)};
+}
+
 // The frame count must already be checked against the width.
 Image image_from_straight(const Pixels& pixels, const ImageLoad& load, std::string name) {
   Image image;
   image.name = std::move(name);
   image.smooth = load.smooth;
-  image.texture = Texture::from_pixels(pixels, load.smooth);
-  image.frames = std::max(1, load.frames);
-  image.frame_width = pixels.width / image.frames;
-  image.height = pixels.height;
+  single_page(image, Texture::from_pixels(pixels, load.smooth), load.frames);
   apply_origin(image, load);
   build_mask(pixels, image.frames, image);
   return image;
 }
 
-bool mask_bit(const Image& image, int x, int y) {
-  const size_t bit = static_cast<size_t>(y) * image.texture->width() + x;
-  return (image.mask[bit / 64] >> (bit % 64)) & 1u;
+bool mask_bit(const ImagePage& page, int x, int y) {
+  const size_t bit = static_cast<size_t>(y) * page.width + x;
+  return (page.mask[bit / 64] >> (bit % 64)) & 1u;
+}
+
+// The box of opaque pixels over all frames, in frame pixels, while the pages are read.
+struct PixelBox {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  void add(int x, int y) {
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  // Units that hold any opaque pixel.
+  BoundingBox in_units(float density) const {
+    if (right < 0) return BoundingBox{};
+    const auto lo = [density](int px) { return static_cast<int>(std::floor(px / density)); };
+    const auto hi = [density](int px) { return static_cast<int>(std::ceil((px + 1) / density)) - 1; };
+    return BoundingBox{lo(left), lo(top), hi(right), hi(bottom)};
+  }
+};
+
+// Reads the rows of one PNG into the pages lying in it (one page for a file of its own, several side by
+// side for a strip): their masks and the box when `masks` is given, and the texture of `upload`
+// (a page index, or -1) a band at a time.
+bool stream_pages(PngRows& png, Image& image, std::span<const int> pages, int upload, PixelBox* masks,
+                  std::string* why) {
+  const int fpw = image.frame_px_width, fph = image.frame_px_height;
+  const bool filtered = image.smooth || image.density > 1;
+  ImagePage* target = upload >= 0 ? &image.pages[static_cast<size_t>(upload)] : nullptr;
+  std::shared_ptr<Texture> texture;
+  std::vector<uint8_t> band;
+  int band_rows = 0, band_start = 0, band_capacity = 0;
+  if (target) {
+    texture = Texture::blank(target->width, target->height, filtered);
+    band_capacity =
+        static_cast<int>(std::max<size_t>(1, kBandBytes / (static_cast<size_t>(target->width) * 4)));
+    band_capacity = std::min(band_capacity, target->height);
+    band.resize(static_cast<size_t>(band_capacity) * target->width * 4);
+  }
+  if (masks) {
+    for (int p : pages) {
+      ImagePage& page = image.pages[static_cast<size_t>(p)];
+      page.mask.assign((static_cast<size_t>(page.width) * page.height + 63) / 64, 0);
+    }
+  }
+  const int rows = masks ? png.height() : (target ? target->height : 0);
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* row = png.next_row();
+    if (!row) {
+      if (why) *why = png.error().empty() ? "the file ends early" : png.error();
+      return false;
+    }
+    if (masks) {
+      for (int p : pages) {
+        ImagePage& page = image.pages[static_cast<size_t>(p)];
+        if (y >= page.height) continue;
+        const int first_frame = p * image.frames_per_page();
+        for (int x = 0; x < page.width; ++x) {
+          if (row[(page.x + x) * 4 + 3] == 0) continue;
+          const size_t bit = static_cast<size_t>(y) * page.width + x;
+          page.mask[bit / 64] |= uint64_t{1} << (bit % 64);
+          const int col = x / fpw, cell_row = y / fph;
+          if (col >= image.columns || cell_row >= image.rows) continue;
+          if (first_frame + cell_row * image.columns + col >= image.frames) continue;
+          masks->add(x % fpw, y % fph);
+        }
+      }
+    }
+    if (target && y < target->height) {
+      uint8_t* out = &band[static_cast<size_t>(band_rows) * target->width * 4];
+      const uint8_t* in = row + static_cast<size_t>(target->x) * 4;
+      for (int x = 0; x < target->width; ++x, in += 4, out += 4) {
+        const unsigned a = in[3];
+        for (int c = 0; c < 3; ++c) out[c] = a == 255 ? in[c] : static_cast<uint8_t>((in[c] * a + 127) / 255);
+        out[3] = static_cast<uint8_t>(a);
+      }
+      if (++band_rows == band_capacity || y + 1 == target->height) {
+        texture->upload_rows(band_start, band_rows, band.data());
+        band_start += band_rows;
+        band_rows = 0;
+      }
+    }
+  }
+  if (target) target->texture = std::move(texture);
+  return true;
+}
+
+bool plain_page_name(const std::string& name) {
+  return safe_resource_name(name) && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
 }
 
 }  // namespace
@@ -111,25 +220,29 @@ bool safe_resource_name(std::string_view name) {
 }
 
 void build_mask(const Pixels& pixels, int frames, Image& image) {
-  const size_t count = static_cast<size_t>(pixels.width) * pixels.height;
-  image.mask.assign((count + 63) / 64, 0);
-  BoundingBox box{image.frame_width, image.height, -1, -1};
+  if (image.pages.empty()) image.pages.emplace_back();
+  ImagePage& page = image.pages.front();
+  page.width = pixels.width;
+  page.height = pixels.height;
+  page.mask.assign((static_cast<size_t>(pixels.width) * pixels.height + 63) / 64, 0);
+  PixelBox box;
+  const int fw = std::max(1, image.frame_px_width);
   for (int y = 0; y < pixels.height; ++y) {
     for (int x = 0; x < pixels.width; ++x) {
       if (pixels.at(x, y)[3] == 0) continue;
       const size_t bit = static_cast<size_t>(y) * pixels.width + x;
-      image.mask[bit / 64] |= uint64_t{1} << (bit % 64);
-      const int fx = image.frame_width > 0 ? x % image.frame_width : x;
-      if (x >= image.frame_width * frames) continue;
-      box.left = std::min(box.left, fx);
-      box.right = std::max(box.right, fx);
-      box.top = std::min(box.top, y);
-      box.bottom = std::max(box.bottom, y);
+      page.mask[bit / 64] |= uint64_t{1} << (bit % 64);
+      if (x < fw * frames) box.add(x % fw, y);
     }
   }
-  if (box.right < 0) box = BoundingBox{};
-  image.bbox = box;
+  image.bbox = box.in_units(image.density);
   image.mask_ready = true;
+}
+
+RectI Image::frame_px(int frame) const {
+  const int cell = frame % frames_per_page();
+  return RectI{cell % columns * frame_px_width, cell / columns * frame_px_height, frame_px_width,
+               frame_px_height};
 }
 
 ImageStore::ImageStore() : data_dir_(DINDOLO_DATA_DIR) {
@@ -146,9 +259,7 @@ ImageId ImageStore::make_fallback() {
   Pixels pixels = fallback_pixels();
   Image image;
   image.name = "fallback";
-  image.texture = Texture::from_pixels(pixels);
-  image.frame_width = pixels.width;
-  image.height = pixels.height;
+  single_page(image, Texture::from_pixels(pixels), 1);
   image.xorigin = pixels.width / 2.0f;
   image.yorigin = pixels.height / 2.0f;
   image.builtin = true;
@@ -197,16 +308,206 @@ ImageId ImageStore::fail_load(const std::string& name, const std::string& why) {
 
 ImageId ImageStore::try_load_file(const std::string& path, const ImageLoad& load, std::string name) {
   if (name.empty()) name = path;
-  Pixels pixels;
-  std::string error;
-  if (!load_png(path, &pixels, &error)) return fail_load(name, error);
-  const int frames = std::max(1, load.frames);
-  if (frames > pixels.width) return fail_load(name, "more frames than pixels");
-  if (std::max(pixels.width, pixels.height) > max_texture_side_)
-    return fail_load(name, "larger than this GPU's textures (" + std::to_string(max_texture_side_) + " px)");
-  Image image = image_from_straight(pixels, load, std::move(name));
-  image.source_path = path;
+  Image image;
+  image.name = name;
+  std::string why;
+  if (!read_file_image(path, load, image, &why)) return fail_load(name, why);
   return add(std::move(image));
+}
+
+std::string dense_set_path(const std::string& path, std::string_view extension) {
+  const std::filesystem::path p(path);
+  return (p.parent_path() / "2x" / p.stem()).string() + std::string(extension);
+}
+
+std::string ImageStore::dense_layout_for(const std::string& path) const {
+  if (preferred_density_ <= kDenseFrom || path.size() < 5 || path.compare(path.size() - 4, 4, ".png") != 0)
+    return {};
+  std::string layout = dense_set_path(path, ".json");
+  std::error_code ec;
+  return std::filesystem::is_regular_file(layout, ec) ? layout : std::string();
+}
+
+bool ImageStore::read_file_image(const std::string& path, const ImageLoad& load, Image& image,
+                                 std::string* why) {
+  image.source_path = path;
+  image.layout_path.clear();
+  image.smooth = load.smooth;
+  image.frames = std::max(1, load.frames);
+  if (const std::string layout = dense_layout_for(path); !layout.empty()) {
+    Image dense = image;
+    std::string error;
+    if (read_layout(layout, load.upload_first_page, dense, &error)) {
+      dense.layout_path = layout;
+      apply_origin(dense, load);
+      image = std::move(dense);
+      return true;
+    }
+    log_line("gfx: " + layout + ": " + error + "; the plain picture is used");
+  }
+  if (!read_strip(path, load, image, why)) return false;
+  apply_origin(image, load);
+  return true;
+}
+
+bool ImageStore::read_strip(const std::string& path, const ImageLoad& load, Image& image, std::string* why) {
+  PngRows png;
+  if (!png.open(path, why)) return false;
+  const int frames = std::max(1, load.frames);
+  if (frames > png.width()) {
+    *why = "more frames than pixels";
+    return false;
+  }
+  const int fw = png.width() / frames, fh = png.height();
+  if (std::max(fw, fh) > max_texture_side_) {
+    *why = "larger than this GPU's textures (" + std::to_string(max_texture_side_) + " px)";
+    return false;
+  }
+  int per_page = frames;
+  if (static_cast<long>(fw) * frames * fh > kPagePixels || fw * frames > max_texture_side_) {
+    per_page = static_cast<int>(std::clamp<long>(kPagePixels / (static_cast<long>(fw) * fh), 1, frames));
+    per_page = std::min(per_page, max_texture_side_ / fw);
+  }
+  image.frames = frames;
+  image.density = 1;
+  image.frame_width = image.frame_px_width = fw;
+  image.height = image.frame_px_height = fh;
+  image.columns = per_page;
+  image.rows = 1;
+  image.pages.clear();
+  std::vector<int> all;
+  for (int first = 0; first < frames; first += per_page) {
+    ImagePage page;
+    page.x = first * fw;
+    page.width = std::min(per_page, frames - first) * fw;
+    page.height = fh;
+    all.push_back(static_cast<int>(image.pages.size()));
+    image.pages.push_back(std::move(page));
+  }
+  PixelBox box;
+  if (!stream_pages(png, image, all, load.upload_first_page ? 0 : -1, &box, why)) return false;
+  image.bbox = box.in_units(1);
+  image.mask_ready = true;
+  return true;
+}
+
+bool ImageStore::read_layout(const std::string& layout, bool upload_first_page, Image& image,
+                             std::string* why) {
+  const auto fail = [why](const std::string& text) {
+    *why = text;
+    return false;
+  };
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(layout, ec);
+  if (ec || bytes > kMaxLayoutBytes) return fail("not a layout file");
+  std::ifstream in(layout, std::ios::binary);
+  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object()) return fail("not JSON");
+  const double density = number_field(j, "density", 0);
+  const double frames = number_field(j, "frames", 0);
+  const double columns = number_field(j, "columns", 0), rows = number_field(j, "rows", 0);
+  const auto frame = j.find("frame");
+  const auto pages = j.find("pages");
+  if (!(density >= 1 && density <= 8) || !(frames >= 1 && frames <= kMaxImageSide) || !(columns >= 1) ||
+      !(rows >= 1) || columns * rows > kMaxImageSide || frame == j.end() || !frame->is_array() ||
+      frame->size() != 2 || !(*frame)[0].is_number_integer() || !(*frame)[1].is_number_integer() ||
+      pages == j.end() || !pages->is_array())
+    return fail("needs density, frames, frame [w, h], columns, rows and pages");
+  const int fpw = (*frame)[0].get<int>(), fph = (*frame)[1].get<int>();
+  if (fpw < 1 || fph < 1 || fpw > max_texture_side_ || fph > max_texture_side_) return fail("bad frame size");
+  const double units_w = fpw / density, units_h = fph / density;
+  if (std::abs(units_w - std::round(units_w)) > 1e-3 || std::abs(units_h - std::round(units_h)) > 1e-3 ||
+      std::round(units_w) < 1 || std::round(units_h) < 1)
+    return fail("the frame is not a whole number of units");
+  if (static_cast<int>(frames) != image.frames)
+    return fail(std::to_string(static_cast<int>(frames)) + " frames where " + std::to_string(image.frames) +
+                " were asked for");
+  image.density = static_cast<float>(density);
+  image.frame_px_width = fpw;
+  image.frame_px_height = fph;
+  image.frame_width = static_cast<int>(std::lround(units_w));
+  image.height = static_cast<int>(std::lround(units_h));
+  image.columns = static_cast<int>(columns);
+  image.rows = static_cast<int>(rows);
+  const int per_page = image.frames_per_page();
+  const size_t page_count = static_cast<size_t>((image.frames + per_page - 1) / per_page);
+  if (pages->size() != page_count) return fail("wants " + std::to_string(page_count) + " pages");
+  const std::filesystem::path dir = std::filesystem::path(layout).parent_path();
+  image.pages.clear();
+  PixelBox box;
+  for (size_t p = 0; p < page_count; ++p) {
+    const auto& name = (*pages)[p];
+    // Page names come from a file that may have been downloaded: plain names beside the layout only.
+    if (!name.is_string() || !plain_page_name(name.get<std::string>()))
+      return fail("a page needs a plain .png name");
+    ImagePage page;
+    page.path = (dir / name.get<std::string>()).string();
+    PngRows png;
+    if (!png.open(page.path, why)) return false;
+    const int on_page = std::min(per_page, image.frames - static_cast<int>(p) * per_page);
+    const int used_columns = std::min(image.columns, on_page);
+    const int used_rows = (on_page + image.columns - 1) / image.columns;
+    if (png.width() < used_columns * fpw || png.height() < used_rows * fph ||
+        std::max(png.width(), png.height()) > max_texture_side_)
+      return fail(name.get<std::string>() + " does not hold its frames");
+    page.width = png.width();
+    page.height = png.height();
+    image.pages.push_back(std::move(page));
+    const int index = static_cast<int>(p);
+    const int upload = p == 0 && upload_first_page ? 0 : -1;
+    if (!stream_pages(png, image, std::span<const int>(&index, 1), upload, &box, why)) return false;
+  }
+  image.bbox = box.in_units(image.density);
+  image.mask_ready = true;
+  return true;
+}
+
+bool ImageStore::upload_page(Image& image, int page_index) {
+  ImagePage& page = image.pages[static_cast<size_t>(page_index)];
+  const std::string& file = page.path.empty() ? image.source_path : page.path;
+  std::string why;
+  PngRows png;
+  bool ok = !file.empty() && png.open(file, &why);
+  if (ok && (png.width() < page.x + page.width || png.height() < page.height)) {
+    why = "changed since it was loaded";
+    ok = false;
+  }
+  if (ok) ok = stream_pages(png, image, std::span<const int>(&page_index, 1), page_index, nullptr, &why);
+  if (ok) return true;
+  // Drawn transparent from now on rather than read again every frame.
+  log_line("gfx: page " + std::to_string(page_index) + " of " + image.name + " cannot be read: " + why);
+  Pixels clear;
+  clear.width = page.width;
+  clear.height = page.height;
+  clear.rgba.assign(static_cast<size_t>(page.width) * page.height * 4, 0);
+  page.texture = Texture::from_premultiplied(clear, image.smooth);
+  return false;
+}
+
+void ImageStore::prefer_density(float pixels_per_unit) {
+  const bool was_dense = preferred_density_ > kDenseFrom;
+  preferred_density_ = pixels_per_unit;
+  if (was_dense == (pixels_per_unit > kDenseFrom)) return;
+  for (Slot& s : slots_) {
+    if (!s.image || s.image->source_path.empty()) continue;
+    Image& image = *s.image;
+    if (dense_layout_for(image.source_path) == image.layout_path) continue;
+    Image fresh;
+    fresh.name = image.name;
+    ImageLoad load;
+    load.frames = image.frames;
+    load.smooth = image.smooth;
+    load.xorigin = image.xorigin;
+    load.yorigin = image.yorigin;
+    load.upload_first_page = !image.pages.empty() && image.pages.front().texture != nullptr;
+    std::string why;
+    if (!read_file_image(image.source_path, load, fresh, &why)) {
+      log_line("gfx: " + image.name + " stays as it is: " + why);
+      continue;
+    }
+    fresh.builtin = image.builtin;
+    image = std::move(fresh);
+  }
 }
 
 ImageId ImageStore::load_file(const std::string& path, const ImageLoad& load, std::string name) {
@@ -214,7 +515,7 @@ ImageId ImageStore::load_file(const std::string& path, const ImageLoad& load, st
   return id.is_none() ? fallback_ : id;
 }
 
-ImageId ImageStore::resource(std::string_view name) {
+ImageId ImageStore::resource(std::string_view name, bool upload_now) {
   const std::string key(name);
   if (auto it = resources_.find(key); it != resources_.end()) return it->second;
   ImageId id = ImageId::none();
@@ -223,6 +524,7 @@ ImageId ImageStore::resource(std::string_view name) {
   } else {
     const std::string base = data_dir_ + "/sprites/" + key;
     ImageLoad load;
+    load.upload_first_page = upload_now;
     std::ifstream meta(base + ".json");
     if (meta) {
       const nlohmann::json j = nlohmann::json::parse(meta, nullptr, false);
@@ -260,10 +562,7 @@ ImageId ImageStore::from_texture(std::shared_ptr<Texture> texture, const ImageLo
   const int frames = std::clamp(load.frames, 1, std::max(1, texture->width()));
   Image image;
   image.name = std::move(name);
-  image.frames = frames;
-  image.frame_width = texture->width() / frames;
-  image.height = texture->height();
-  image.texture = std::move(texture);
+  single_page(image, std::move(texture), frames);
   apply_origin(image, load);
   return add(std::move(image));
 }
@@ -280,13 +579,29 @@ bool ImageStore::take_over(ImageId target, ImageId source) {
   return true;
 }
 
+bool ImageStore::take_over_resource(std::string_view name, ImageId source) {
+  const Image* from = get(source);
+  if (!from || !safe_resource_name(name)) return false;
+  const std::string key(name);
+  if (auto it = resources_.find(key); it != resources_.end() && !is_fallback(it->second))
+    return take_over(it->second, source);
+  Image copy = *from;
+  copy.name = key;
+  copy.builtin = true;
+  resources_[key] = add(std::move(copy));
+  return true;
+}
+
 ImageId ImageStore::merge_frames(std::span<const ImageId> images, std::string name) {
+  // Frames are copied pixel for pixel, so the merged image has the first image's density.
   int fw = 0, fh = 0, total = 0;
+  const Image* first = nullptr;
   for (ImageId id : images) {
     const Image* image = get(id);
     if (!image) continue;
-    fw = std::max(fw, image->frame_width);
-    fh = std::max(fh, image->height);
+    if (!first) first = image;
+    fw = std::max(fw, image->frame_px_width);
+    fh = std::max(fh, image->frame_px_height);
     total += image->frames;
   }
   if (total == 0 || fw == 0 || fh == 0) return ImageId::none();
@@ -295,25 +610,28 @@ ImageId ImageStore::merge_frames(std::span<const ImageId> images, std::string na
   strip.height = fh;
   strip.rgba.assign(static_cast<size_t>(strip.width) * fh * 4, 0);
   int at = 0;
-  const Image* first = nullptr;
   for (ImageId id : images) {
-    const Image* image = get(id);
+    Image* image = get_mut(id);
     if (!image) continue;
-    if (!first) first = image;
-    const Pixels source = image->texture->read_premultiplied();
-    for (int f = 0; f < image->frames; ++f, ++at) {
-      for (int y = 0; y < image->height; ++y) {
-        const uint8_t* from = source.at(f * image->frame_width, y);
-        std::copy(from, from + image->frame_width * 4, strip.at(at * fw, y));
+    for (int page = 0; page < static_cast<int>(image->pages.size()); ++page) {
+      const int first_frame = page * image->frames_per_page();
+      const Pixels source = frame_texture(id, first_frame)->read_premultiplied();
+      for (int f = first_frame; f < std::min(image->frames, first_frame + image->frames_per_page());
+           ++f, ++at) {
+        const RectI r = image->frame_px(f);
+        for (int y = 0; y < r.h; ++y) {
+          const uint8_t* from = source.at(r.x, r.y + y);
+          std::copy(from, from + static_cast<size_t>(r.w) * 4, strip.at(at * fw, y));
+        }
       }
     }
   }
   Image merged;
   merged.name = std::move(name);
-  merged.texture = Texture::from_premultiplied(strip);
-  merged.frames = total;
-  merged.frame_width = fw;
-  merged.height = fh;
+  single_page(merged, Texture::from_premultiplied(strip), total);
+  merged.density = first->density;
+  merged.frame_width = static_cast<int>(std::lround(fw / first->density));
+  merged.height = static_cast<int>(std::lround(fh / first->density));
   merged.xorigin = first->xorigin;
   merged.yorigin = first->yorigin;
   build_mask(strip, total, merged);
@@ -342,6 +660,9 @@ int ImageStore::height(ImageId id) const {
 int ImageStore::frame_count(ImageId id) const {
   return get_or_fallback(id).frames;
 }
+float ImageStore::density(ImageId id) const {
+  return get_or_fallback(id).density;
+}
 
 void ImageStore::set_origin(ImageId id, float x, float y) {
   if (Image* image = get_mut(id); image && !is_fallback(id)) image->xorigin = x, image->yorigin = y;
@@ -354,7 +675,8 @@ void ImageStore::center_origin(ImageId id) {
 
 void ImageStore::ensure_mask(Image& image) {
   if (image.mask_ready) return;
-  build_mask(image.texture->read_premultiplied(), image.frames, image);
+  // Only images made from canvases get here: one page, one pixel per unit.
+  build_mask(image.pages.front().texture->read_premultiplied(), image.frames, image);
 }
 
 BoundingBox ImageStore::bbox(ImageId id) {
@@ -375,23 +697,46 @@ int ImageStore::wrap_frame(int frame, int frames) {
 
 RectI ImageStore::frame_rect(ImageId id, int frame) const {
   const Image& image = get_or_fallback(id);
-  return RectI{wrap_frame(frame, image.frames) * image.frame_width, 0, image.frame_width, image.height};
+  return image.frame_px(wrap_frame(frame, image.frames));
+}
+
+const std::shared_ptr<Texture>& ImageStore::frame_texture(ImageId id, int frame) {
+  Image* image = get_mut(id);
+  if (!image) image = get_mut(fallback_);
+  const int page = image->page_of(wrap_frame(frame, image->frames));
+  ImagePage& p = image->pages[static_cast<size_t>(page)];
+  if (!p.texture) upload_page(*image, page);
+  return p.texture;
 }
 
 bool ImageStore::hit_test(ImageId id, int frame, float local_x, float local_y) {
   Image* image = get_mut(id);
   if (!image) return false;
-  ensure_mask(*image);
-  const float fx = std::floor(local_x + image->xorigin), fy = std::floor(local_y + image->yorigin);
+  const float fx = local_x + image->xorigin, fy = local_y + image->yorigin;
   if (fx < 0 || fy < 0 || fx >= image->frame_width || fy >= image->height) return false;
-  return opaque(id, frame, static_cast<int>(fx), static_cast<int>(fy));
+  ensure_mask(*image);
+  const int f = wrap_frame(frame, image->frames);
+  const RectI r = image->frame_px(f);
+  const int px = std::min(r.w - 1, static_cast<int>(std::floor(fx * image->density)));
+  const int py = std::min(r.h - 1, static_cast<int>(std::floor(fy * image->density)));
+  return mask_bit(image->pages[static_cast<size_t>(image->page_of(f))], r.x + px, r.y + py);
 }
 
 bool ImageStore::opaque(ImageId id, int frame, int x, int y) {
   Image* image = get_mut(id);
   if (!image || x < 0 || y < 0 || x >= image->frame_width || y >= image->height) return false;
   ensure_mask(*image);
-  return mask_bit(*image, wrap_frame(frame, image->frames) * image->frame_width + x, y);
+  const int f = wrap_frame(frame, image->frames);
+  const RectI r = image->frame_px(f);
+  const ImagePage& page = image->pages[static_cast<size_t>(image->page_of(f))];
+  const float d = image->density;
+  const int x0 = static_cast<int>(std::floor(x * d)), y0 = static_cast<int>(std::floor(y * d));
+  const int x1 = std::clamp(static_cast<int>(std::floor((x + 1) * d)), x0 + 1, r.w);
+  const int y1 = std::clamp(static_cast<int>(std::floor((y + 1) * d)), y0 + 1, r.h);
+  for (int py = y0; py < y1; ++py)
+    for (int px = x0; px < x1; ++px)
+      if (mask_bit(page, r.x + px, r.y + py)) return true;
+  return false;
 }
 
 void ImageStore::set_builtin(ImageId id) {
@@ -410,41 +755,67 @@ bool ImageStore::hit_test_drawn(ImageId id, int frame, float x, float y, float x
 }
 
 Pixels ImageStore::read_frame(ImageId id, int frame) {
-  const Image& image = get_or_fallback(id);
-  const Pixels all = image.texture->read_premultiplied();
+  const Pixels all = frame_texture(id, frame)->read_premultiplied();
   const RectI r = frame_rect(id, frame);
   Pixels out;
   out.width = r.w;
   out.height = r.h;
   out.rgba.resize(static_cast<size_t>(r.w) * r.h * 4);
-  for (int y = 0; y < r.h; ++y) std::copy_n(all.at(r.x, y), static_cast<size_t>(r.w) * 4, out.at(0, y));
+  for (int y = 0; y < r.h; ++y) std::copy_n(all.at(r.x, r.y + y), static_cast<size_t>(r.w) * 4, out.at(0, y));
   unpremultiply(out);
   return out;
 }
 
 void ImageStore::forget_textures() {
   for (Slot& s : slots_)
-    if (s.image) s.image->texture->forget();
+    if (s.image)
+      for (ImagePage& page : s.image->pages)
+        if (page.texture) page.texture->forget();
 }
 
 void ImageStore::restore_textures() {
   for (Slot& s : slots_) {
     if (!s.image) continue;
     Image& image = *s.image;
+    if (!image.kept_pixels && !image.source_path.empty()) {
+      // Pictures from files come back page by page as they are drawn again.
+      for (ImagePage& page : image.pages) page.texture.reset();
+      continue;
+    }
+    ImagePage& page = image.pages.front();
     Pixels pixels;
-    std::string error;
     if (image.kept_pixels) {
       pixels = *image.kept_pixels;
-    } else if (image.source_path.empty() || !load_png(image.source_path, &pixels, &error)) {
+    } else {
       // A canvas picture has nowhere to come back from: it comes back transparent and says so.
       log_line("gfx: image " + image.name + " lost with the GL context");
-      pixels.width = image.texture->width();
-      pixels.height = image.texture->height();
+      pixels.width = page.width;
+      pixels.height = page.height;
       pixels.rgba.assign(static_cast<size_t>(pixels.width) * pixels.height * 4, 0);
     }
     premultiply(pixels);
-    image.texture->reupload(pixels);
+    page.texture->reupload(pixels);
   }
+}
+
+void ImageStore::release_pages() {
+  for (Slot& s : slots_) {
+    if (!s.image || s.image->kept_pixels || s.image->source_path.empty()) continue;
+    for (ImagePage& page : s.image->pages) page.texture.reset();
+  }
+}
+
+size_t ImageStore::texture_bytes() const {
+  std::unordered_set<const Texture*> seen;
+  size_t bytes = 0;
+  for (const Slot& s : slots_) {
+    if (!s.image) continue;
+    for (const ImagePage& page : s.image->pages) {
+      if (page.texture && seen.insert(page.texture.get()).second)
+        bytes += static_cast<size_t>(page.texture->width()) * page.texture->height() * 4;
+    }
+  }
+  return bytes;
 }
 
 }  // namespace eng::gfx

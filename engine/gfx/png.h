@@ -1,6 +1,7 @@
 #pragma once
 // PNG files to and from straight-alpha RGBA pixels (libspng).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,57 @@ inline constexpr long kMaxPngFileBytes = 64L << 20;
 bool decode_png(const void* data, size_t size, Pixels* out, std::string* error);
 bool load_png(const std::string& path, Pixels* out, std::string* error);
 
+// A PNG read one row at a time, so that a large picture goes to the GPU without a full-size copy in
+// between. Interlaced files, rare in the art, are decoded whole and then handed out row by row.
+class PngRows {
+ public:
+  PngRows();
+  ~PngRows();
+  PngRows(const PngRows&) = delete;
+  PngRows& operator=(const PngRows&) = delete;
+
+  // False, with the reason in *error, when the file cannot be read or is no PNG within the limits.
+  bool open(const std::string& path, std::string* error);
+  bool open_bytes(std::vector<char> bytes, std::string* error);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The next row of straight RGBA8 (width() * 4 bytes), or null after the last row and on a decoding
+  // error (then error() says why).
+  const uint8_t* next_row();
+  const std::string& error() const { return error_; }
+
+ private:
+  bool start(std::string* error);
+  struct State;
+  std::unique_ptr<State> state_;
+  int width_ = 0;
+  int height_ = 0;
+  int row_ = 0;
+  std::string error_;
+};
+
 std::vector<uint8_t> encode_png(const Pixels& pixels, std::string* error);
+
+// A PNG made one row at a time (straight RGBA8), so a screen-sized picture is saved from a band of
+// rows instead of a full copy.
+class PngRowWriter {
+ public:
+  PngRowWriter(int width, int height);
+  ~PngRowWriter();
+  PngRowWriter(const PngRowWriter&) = delete;
+  PngRowWriter& operator=(const PngRowWriter&) = delete;
+  // width * 4 bytes; false once something failed (see error()).
+  bool add_row(const uint8_t* rgba);
+  // The file's bytes after the last row; empty on failure.
+  std::vector<uint8_t> finish();
+  const std::string& error() const { return error_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  int width_ = 0, height_ = 0, rows_ = 0;
+  std::string error_;
+};
 // Written through a temporary file and a rename, so a crash never leaves half a PNG behind.
 bool save_png(const std::string& path, const Pixels& pixels, std::string* error);
 

@@ -72,8 +72,26 @@ void Texture::reupload(const Pixels& premultiplied) {
   apply_parameters(smooth_, repeat_);
 }
 
+void Texture::upload_rows(int y, int rows, const uint8_t* premultiplied) {
+  if (rows <= 0 || y < 0 || y + rows > height_) return;
+  glBindTexture(GL_TEXTURE_2D, id_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+}
+
+namespace {
+unsigned long g_deletions = 0;  // textures live on the frame loop's thread only
+}  // namespace
+
+unsigned long Texture::deletions() {
+  return g_deletions;
+}
+
 Texture::~Texture() {
-  if (id_) glDeleteTextures(1, &id_);
+  if (id_) {
+    glDeleteTextures(1, &id_);
+    ++g_deletions;
+  }
 }
 
 void Texture::set_repeat(bool repeat) {

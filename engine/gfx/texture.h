@@ -20,6 +20,9 @@ class Texture {
   Texture& operator=(const Texture&) = delete;
 
   GLuint id() const { return id_; }
+  // How many textures were deleted so far in this process (the batcher watches it, see
+  // Batcher::let_go_of_textures).
+  static unsigned long deletions();
   int width() const { return width_; }
   int height() const { return height_; }
   void set_repeat(bool repeat);
@@ -28,6 +31,9 @@ class Texture {
   // After the GL context was lost the name is stale; the owner uploads again.
   void forget() { id_ = 0; }
   void reupload(const Pixels& premultiplied);
+  // Fills `rows` rows from row y (premultiplied RGBA8, width() pixels each): a texture made by blank()
+  // is filled a band at a time this way.
+  void upload_rows(int y, int rows, const uint8_t* premultiplied);
 
  private:
   Texture() = default;

@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/game.h"
 #include "engine/app/engine.h"
+#include "engine/app/skeleton_art.h"
 #include "engine/io/log.h"
 #include "engine/io/records.h"
 #include "engine/skeleton/animation_state.h"
@@ -41,7 +42,7 @@ bool PostcardArt::load(const std::string& file) {
     eng::records::asset_miss("skeleton", file);
     return false;
   }
-  data_ = eng::skeleton::load_skeleton(where);
+  data_ = eng::skeleton::load_skeleton(where, game::engine().skeletons().atlas_for(where));
   if (!data_ || data_->animations.empty()) {
     eng::log_line("postcard: cannot load the skeleton " + path);
     eng::records::asset_miss("skeleton", file);

@@ -322,11 +322,23 @@ Report generate(const Options& opt) {
         std::string side = job.out.substr(0, job.out.size() - 4) + ".json";
         outputs[i].push_back({side, meta.dump() + "\n"});
       }
+      for (int d : job.densities) {
+        const DenseLayout l = dense_layout(job, d);
+        outputs[i].push_back({l.layout_path, l.to_json(job.frames).dump() + "\n"});
+        const std::string folder = l.layout_path.substr(0, l.layout_path.rfind('/') + 1);
+        for (const auto& page : l.page_names) names.push_back(folder + page);
+      }
     } else {
       const SkeletonJob& job = set.skeletons[i - n_img];
       key = hash_hex(tool_identity() + job.canonical().dump());
       const std::string stem = job.dir + "/" + job.name;
       names = {stem + ".json", stem + ".atlas", stem + ".png"};
+      for (int d : job.densities) {
+        (void)d;  // only the @2x set exists
+        const std::string dense = dense_folder(stem + ".png") + "/" + job.name;
+        names.push_back(dense + ".atlas");
+        names.push_back(dense + ".png");
+      }
     }
     std::vector<std::string> cached;
     if (!opt.cache.empty()) {
@@ -341,12 +353,27 @@ Report generate(const Options& opt) {
     } else {
       cached.clear();
       if (i < n_img) {
-        cairo_surface_t* s = render_image(set.images[i]);
+        const ImageJob& job = set.images[i];
+        cairo_surface_t* s = render_image(job);
         cached.push_back(to_string(encode_png(s)));
         cairo_surface_destroy(s);
+        for (int d : job.densities) {
+          const DenseLayout l = dense_layout(job, d);
+          for (int p = 0; p < l.pages; ++p) {
+            cairo_surface_t* page = render_dense_page(job, l, p);
+            cached.push_back(to_string(encode_png(page)));
+            cairo_surface_destroy(page);
+          }
+        }
       } else {
-        SkeletonFiles f = build_skeleton(set.skeletons[i - n_img]);
+        const SkeletonJob& job = set.skeletons[i - n_img];
+        SkeletonFiles f = build_skeleton(job);
         cached = {f.json_text, f.atlas_text, to_string(f.page)};
+        for (int d : job.densities) {
+          SkeletonFiles dense = build_skeleton(job, d);
+          cached.push_back(dense.atlas_text);
+          cached.push_back(to_string(dense.page));
+        }
       }
       if (!opt.cache.empty()) {
         for (size_t k = 0; k < cached.size(); ++k)

@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+thread_local double g_density = 1;
+
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -65,10 +67,15 @@ Box path_box(cairo_t* cr, const PathFn& path, double margin) {
   return b;
 }
 
-// Renders a path as a blurred alpha mask in device space and paints it with the given colour.
+// Renders a path as a blurred alpha mask in device space and paints it with the given colour; the blur
+// and the offset are in art units.
 void paint_blurred_mask(cairo_t* cr, const PathFn& path, const Rgba& colour, double dx, double dy,
                         double blur) {
-  const int r = std::max(1, static_cast<int>(std::lround(blur / 1.7)));
+  const double d = g_density;
+  dx *= d;
+  dy *= d;
+  // The plain picture's radius, times the density: a sharp set keeps the plain one's look exactly.
+  const int r = std::max(1, static_cast<int>(std::lround(blur / 1.7))) * static_cast<int>(std::lround(d));
   Box b = path_box(cr, path, 3 * r + 2);
   if (b.w <= 0 || b.h <= 0) return;
   SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, b.w, b.h));
@@ -107,6 +114,18 @@ LayoutPtr make_layout(cairo_t* cr, const std::string& text, const std::string& f
 }
 
 }  // namespace
+
+double pixel_density() {
+  return g_density;
+}
+
+PixelDensity::PixelDensity(double density) : previous_(g_density) {
+  g_density = density;
+}
+
+PixelDensity::~PixelDensity() {
+  g_density = previous_;
+}
 
 void set_source(cairo_t* cr, const Rgba& c) {
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
@@ -280,9 +299,14 @@ void draw_shape(cairo_t* cr, const PathFn& path, const Style& st) {
 void draw_emoji(cairo_t* cr, const std::string& text, double cx, double cy, const EmojiOptions& o) {
   // The glyph is drawn once into a scratch surface; the sticker border, outline and shadow are grown
   // from its alpha so every emoji gets the same cut-out look.
+  // The scratch surfaces have the picture's density, so a sharp set gets a sharp glyph; sizes below
+  // are in art units, `px` pixels on a side.
+  const double d = g_density;
   const double pad = o.border + o.outline + o.size * 0.1 + 8;
   const int side = static_cast<int>(std::ceil(o.size * 1.5 + 2 * pad));
-  SurfacePtr glyph(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
+  const int px = static_cast<int>(std::ceil(side * d));
+  SurfacePtr glyph(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px));
+  cairo_surface_set_device_scale(glyph.get(), d, d);
   {
     CairoPtr g(cairo_create(glyph.get()));
     if (has_svg_emoji(text)) {
@@ -312,19 +336,20 @@ void draw_emoji(cairo_t* cr, const std::string& text, double cx, double cy, cons
   cairo_surface_flush(glyph.get());
 
   auto grown_mask = [&](double grow) {
-    SurfacePtr m(cairo_image_surface_create(CAIRO_FORMAT_A8, side, side));
+    SurfacePtr m(cairo_image_surface_create(CAIRO_FORMAT_A8, px, px));
+    cairo_surface_set_device_scale(m.get(), d, d);
     const int gs = cairo_image_surface_get_stride(glyph.get()), ms = cairo_image_surface_get_stride(m.get());
     const unsigned char* gd = cairo_image_surface_get_data(glyph.get());
     unsigned char* md = cairo_image_surface_get_data(m.get());
-    std::vector<unsigned char> buf(static_cast<size_t>(ms) * side, 0);
-    for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x)
+    std::vector<unsigned char> buf(static_cast<size_t>(ms) * px, 0);
+    for (int y = 0; y < px; ++y) {
+      for (int x = 0; x < px; ++x)
         buf[static_cast<size_t>(y) * ms + x] = gd[static_cast<size_t>(y) * gs + x * 4 + 3];
     }
     if (grow > 0) {
-      // Blur and re-threshold: a round dilation by about `grow` pixels with a soft edge.
-      const int r = std::max(1, static_cast<int>(std::lround(grow / 1.6)));
-      blur_alpha(buf, side, side, ms, r);
+      // Blur and re-threshold: a round dilation by about `grow` units with a soft edge.
+      const int r = std::max(1, static_cast<int>(std::lround(grow / 1.6))) * static_cast<int>(std::lround(d));
+      blur_alpha(buf, px, px, ms, r);
       for (auto& v : buf) {
         const double t = (v - 10.0) * 10.0;
         v = static_cast<unsigned char>(std::clamp(t, 0.0, 255.0));
@@ -346,8 +371,9 @@ void draw_emoji(cairo_t* cr, const std::string& text, double cx, double cy, cons
     SurfacePtr shadow = grown_mask(o.border > 0 ? o.border + o.outline : 0);
     const int ms = cairo_image_surface_get_stride(shadow.get());
     unsigned char* md = cairo_image_surface_get_data(shadow.get());
-    std::vector<unsigned char> buf(md, md + static_cast<size_t>(ms) * side);
-    blur_alpha(buf, side, side, ms, std::max(2, static_cast<int>(o.size / 40)));
+    std::vector<unsigned char> buf(md, md + static_cast<size_t>(ms) * px);
+    blur_alpha(buf, px, px, ms,
+               static_cast<int>(std::lround(std::max(2, static_cast<int>(o.size / 40)) * d)));
     std::copy(buf.begin(), buf.end(), md);
     cairo_surface_mark_dirty(shadow.get());
     set_source(cr, ink(o.shadow));

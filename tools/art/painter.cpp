@@ -1,5 +1,6 @@
 #include "tools/art/painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -46,7 +47,8 @@ class Layer {
     std::vector<std::pair<double, double>> pts;
     if (!j_.contains("points") || !j_["points"].is_array()) fail("\"points\" must be a list of [x, y]");
     for (const auto& p : j_["points"]) {
-      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) fail("\"points\" must be a list of [x, y]");
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        fail("\"points\" must be a list of [x, y]");
       pts.emplace_back(p[0].get<double>(), p[1].get<double>());
     }
     return pts;
@@ -86,8 +88,9 @@ class Layer {
   std::string where_;
 };
 
-const std::set<std::string> kStyleKeys{"type", "fill", "gradient", "outline", "outline_colour", "highlight",
-                                       "gloss", "shadow", "shadow_dy", "shadow_blur", "opacity", "flat", "note"};
+const std::set<std::string> kStyleKeys{"type",      "fill",  "gradient", "outline",   "outline_colour",
+                                       "highlight", "gloss", "shadow",   "shadow_dy", "shadow_blur",
+                                       "opacity",   "flat",  "note"};
 
 const std::map<std::string, std::set<std::string>> kShapeKeys{
     {"rect", {"x", "y", "w", "h", "r"}},
@@ -102,9 +105,11 @@ const std::map<std::string, std::set<std::string>> kShapeKeys{
 
 const std::map<std::string, std::set<std::string>> kOtherKeys{
     {"line", {"type", "points", "width", "colour", "opacity", "closed", "note"}},
-    {"emoji", {"type", "text", "cx", "cy", "size", "border", "outline", "shadow", "rot", "opacity", "flip", "note"}},
-    {"text", {"type", "text", "cx", "cy", "size", "font", "fill", "round", "outline", "outline_colour", "shadow",
-              "max_width", "opacity", "note"}},
+    {"emoji",
+     {"type", "text", "cx", "cy", "size", "border", "outline", "shadow", "rot", "opacity", "flip", "note"}},
+    {"text",
+     {"type", "text", "cx", "cy", "size", "font", "fill", "round", "outline", "outline_colour", "shadow",
+      "max_width", "opacity", "note"}},
     {"gradient", {"type", "top", "bottom", "x", "y", "w", "h", "note"}},
     {"radial", {"type", "inner", "outer", "cx", "cy", "r", "note"}},
     {"dots", {"type", "spacing", "r", "fill", "x", "y", "w", "h", "offset", "stagger", "note"}},
@@ -267,7 +272,8 @@ void paint_one(cairo_t* cr, const Layer& l, double w, double h) {
     }
   } else if (type == "gradient") {
     const double x = l.num("x", 0), y = l.num("y", 0), gw = l.num("w", w), gh = l.num("h", h);
-    set_two_stops(cr, cairo_pattern_create_linear(0, y, 0, y + gh), l.colour("top", "cream"), l.colour("bottom", "cream"));
+    set_two_stops(cr, cairo_pattern_create_linear(0, y, 0, y + gh), l.colour("top", "cream"),
+                  l.colour("bottom", "cream"));
     cairo_rectangle(cr, x, y, gw, gh);
     cairo_fill(cr);
   } else if (type == "radial") {
@@ -301,22 +307,31 @@ void paint_layers(cairo_t* cr, const json& layers, double w, double h, const std
   int i = 0;
   for (const auto& lj : layers) {
     if (!lj.is_object()) throw RecipeError(where + ": layer " + std::to_string(i) + " must be an object");
-    const std::string type = lj.contains("type") && lj["type"].is_string() ? lj["type"].get<std::string>() : "?";
+    const std::string type =
+        lj.contains("type") && lj["type"].is_string() ? lj["type"].get<std::string>() : "?";
     Layer l(lj, where + " layer " + std::to_string(i) + " (" + type + ")");
     paint_one(cr, l, w, h);
     ++i;
   }
 }
 
-cairo_surface_t* render_image(const ImageJob& job) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, job.width * job.frames, job.height);
+namespace {
+
+// Frames `first` .. `first + count - 1` of a job, frame i at cell (x_of(i), y_of(i)) in pixels,
+// `density` pixels to the unit, onto a new surface of w x h pixels.
+cairo_surface_t* render_frames(const ImageJob& job, int first, int count, int density, int columns, int w,
+                               int h) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(surface);
+  PixelDensity scope(density);
   try {
-    for (int f = 0; f < job.frames; ++f) {
+    for (int i = 0; i < count; ++i) {
+      const int f = first + i;
       cairo_save(cr);
-      cairo_rectangle(cr, f * job.width, 0, job.width, job.height);
+      cairo_translate(cr, i % columns * job.width * density, i / columns * job.height * density);
+      cairo_scale(cr, density, density);
+      cairo_rectangle(cr, 0, 0, job.width, job.height);
       cairo_clip(cr);
-      cairo_translate(cr, f * job.width, 0);
       paint_layers(cr, job.frame_layers[f], job.width, job.height,
                    job.recipe + ": image " + job.name + " frame " + std::to_string(f));
       cairo_restore(cr);
@@ -329,6 +344,20 @@ cairo_surface_t* render_image(const ImageJob& job) {
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   return surface;
+}
+
+}  // namespace
+
+cairo_surface_t* render_image(const ImageJob& job) {
+  return render_frames(job, 0, job.frames, 1, job.frames, job.width * job.frames, job.height);
+}
+
+cairo_surface_t* render_dense_page(const ImageJob& job, const DenseLayout& layout, int page) {
+  const int per_page = layout.columns * layout.rows;
+  const int first = page * per_page, count = std::min(per_page, job.frames - first);
+  const int columns = std::min(layout.columns, count), rows = (count + layout.columns - 1) / layout.columns;
+  return render_frames(job, first, count, layout.density, layout.columns, columns * layout.frame_width,
+                       rows * layout.frame_height);
 }
 
 }  // namespace art

@@ -190,6 +190,21 @@ void check_resolved(const json& v, const std::string& where) {
   if (!left.empty()) throw RecipeError(where + ": unknown variable " + left);
 }
 
+// "densities": [2] asks for a sharp set beside the plain picture.
+std::vector<int> densities_field(const json& obj, const std::string& where) {
+  std::vector<int> out;
+  if (!obj.contains("densities")) return out;
+  const json& d = obj["densities"];
+  if (!d.is_array()) throw RecipeError(where + ": \"densities\" must be a list such as [2]");
+  for (const auto& v : d) {
+    // The game looks for one sharp set, @2x, which is sharp on every screen up to twice the design size.
+    if (!v.is_number_integer() || v.get<int>() != 2)
+      throw RecipeError(where + ": \"densities\" can only hold 2 (the @2x set the game looks for)");
+    if (std::find(out.begin(), out.end(), v.get<int>()) == out.end()) out.push_back(v.get<int>());
+  }
+  return out;
+}
+
 ImageJob make_image(const json& raw, const Vars& vars, const Context& ctx, const std::string& file) {
   json img = substitute(raw, vars);
   img.erase("for");
@@ -218,6 +233,7 @@ ImageJob make_image(const json& raw, const Vars& vars, const Context& ctx, const
     job.yorigin = o[1].get<double>();
   }
   job.sidecar = img.value("sidecar", job.out.rfind("sprites/", 0) == 0 || job.out.rfind("fonts/", 0) == 0);
+  job.densities = densities_field(img, where);
   if (img.contains("sidecar_extra")) {
     if (!img["sidecar_extra"].is_object()) throw RecipeError(where + ": \"sidecar_extra\" must be an object");
     job.sidecar_extra = img["sidecar_extra"];
@@ -271,8 +287,10 @@ SkeletonJob make_skeleton(const json& raw, const Vars& vars, const Context& ctx,
   job.recipe = file;
   job.name = string_field(sk, "name", where);
   where += " " + job.name;
-  check_keys(sk, {"name", "dir", "duration", "events", "bones", "parts", "skins", "animations", "note"},
-             where);
+  check_keys(
+      sk, {"name", "dir", "duration", "events", "bones", "parts", "skins", "animations", "densities", "note"},
+      where);
+  job.densities = densities_field(sk, where);
   job.dir = string_field(sk, "dir", where);
   if (!safe_relative_path(job.dir) || !plain_name(job.name)) {
     throw RecipeError(where + ": \"dir\" and \"name\" must be plain relative names");
@@ -504,10 +522,47 @@ json ImageJob::canonical() const {
           {"origin", {xorigin, yorigin}},
           {"sidecar", sidecar},
           {"extra", sidecar_extra},
+          {"densities", densities},
           {"layers", frame_layers}};
 }
 
+std::string dense_folder(const std::string& out_path) {
+  const size_t slash = out_path.rfind('/');
+  return (slash == std::string::npos ? std::string() : out_path.substr(0, slash + 1)) + "2x";
+}
+
+json DenseLayout::to_json(int frames) const {
+  return {{"density", density}, {"frames", frames}, {"frame", {frame_width, frame_height}},
+          {"columns", columns}, {"rows", rows},     {"pages", page_names}};
+}
+
+DenseLayout dense_layout(const ImageJob& job, int density) {
+  // Half a million pixels (2 MB) a page: the dialler shows one face of twenty and loads one page.
+  constexpr long kPagePixels = 1L << 19;
+  DenseLayout l;
+  l.density = density;
+  l.frame_width = job.width * density;
+  l.frame_height = job.height * density;
+  const int most_columns = std::max(1, kMaxSheetSide / l.frame_width);
+  const int most_rows = std::max(1, kMaxSheetSide / l.frame_height);
+  const long per_page =
+      std::clamp<long>(kPagePixels / (static_cast<long>(l.frame_width) * l.frame_height), 1, job.frames);
+  // A grid about as tall as it is wide.
+  l.columns = static_cast<int>(std::lround(std::sqrt(per_page * double(l.frame_height) / l.frame_width)));
+  l.columns = std::clamp(l.columns, 1, std::min<int>(most_columns, static_cast<int>(per_page)));
+  l.rows = std::clamp(static_cast<int>((per_page + l.columns - 1) / l.columns), 1, most_rows);
+  l.rows = std::min(l.rows, (job.frames + l.columns - 1) / l.columns);
+  l.pages = (job.frames + l.columns * l.rows - 1) / (l.columns * l.rows);
+  const size_t slash = job.out.rfind('/');
+  const std::string stem = job.out.substr(slash + 1, job.out.size() - slash - 5);
+  l.layout_path = dense_folder(job.out) + "/" + stem + ".json";
+  for (int p = 0; p < l.pages; ++p)
+    l.page_names.push_back(stem + (p == 0 ? "" : "-" + std::to_string(p)) + ".png");
+  return l;
+}
+
 json SkeletonJob::canonical() const {
+  json densities_json = densities;
   json parts_json = json::array();
   for (const auto& p : parts) {
     json alt = json::object();
@@ -530,16 +585,19 @@ json SkeletonJob::canonical() const {
   for (const auto& b : bones) bones_json.push_back({b.name, b.parent, b.x, b.y});
   json anims = json::array();
   for (const auto& a : animations) anims.push_back({a.name, a.duration, a.bones, a.slots, a.events});
-  return {{"name", name},       {"dir", dir},          {"duration", duration}, {"legacy", legacy_animation},
-          {"events", events},   {"bones", bones_json}, {"parts", parts_json},  {"skins", skins},
-          {"animations", anims}};
+  return {{"name", name},         {"dir", dir},
+          {"duration", duration}, {"legacy", legacy_animation},
+          {"events", events},     {"bones", bones_json},
+          {"parts", parts_json},  {"skins", skins},
+          {"animations", anims},  {"densities", densities_json}};
 }
 
 namespace {
 
 // Colour texts name a palette colour, optionally followed by "+20", "-20" or "@0.5"; a recolour map
 // swaps the name and keeps the rest.
-const std::set<std::string> kColourKeys{"fill", "colour", "outline_colour", "top", "bottom", "inner", "outer"};
+const std::set<std::string> kColourKeys{"fill",   "colour", "outline_colour", "top",
+                                        "bottom", "inner",  "outer"};
 
 void recolour(json& value, const std::map<std::string, std::string>& swap) {
   if (value.is_array()) {
@@ -559,8 +617,8 @@ void recolour(json& value, const std::map<std::string, std::string>& swap) {
   }
 }
 
-// {"of": image out path (or name), "name", "out", "recolour": {"coral": "sky"}, "under": [layers], "over": [layers]}:
-// the image's frames with its colours swapped, extra layers below and above every frame, and the
+// {"of": image out path (or name), "name", "out", "recolour": {"coral": "sky"}, "under": [layers], "over":
+// [layers]}: the image's frames with its colours swapped, extra layers below and above every frame, and the
 // same size, frames and origin.
 ImageJob make_variant(const json& raw, const std::vector<ImageJob>& images, const std::string& file) {
   if (!raw.is_object()) throw RecipeError(file + ": every variant must be an object");
@@ -569,15 +627,16 @@ ImageJob make_variant(const json& raw, const std::vector<ImageJob>& images, cons
   const std::string name = string_field(raw, "name", where);
   where = file + ": variant " + name;
   for (const auto& [key, v] : raw.items()) {
-    if (key != "of" && key != "name" && key != "out" && key != "recolour" && key != "under" && key != "over" &&
-        key != "note")
+    if (key != "of" && key != "name" && key != "out" && key != "recolour" && key != "under" &&
+        key != "over" && key != "note")
       throw RecipeError(where + ": unknown key \"" + key + "\"");
   }
   // "of" is the output path of the image to copy, or its name when no other image shares it.
   auto names = [&](const ImageJob& j) { return j.out == of || j.name == of; };
   const auto matches = std::count_if(images.begin(), images.end(), names);
   if (matches == 0) throw RecipeError(where + ": no image \"" + of + "\" to copy");
-  if (matches > 1) throw RecipeError(where + ": \"" + of + "\" names more than one image; give its \"out\" path");
+  if (matches > 1)
+    throw RecipeError(where + ": \"" + of + "\" names more than one image; give its \"out\" path");
   auto base = std::find_if(images.begin(), images.end(), names);
   ImageJob job = *base;
   job.recipe = file;
@@ -595,7 +654,8 @@ ImageJob make_variant(const json& raw, const std::vector<ImageJob>& images, cons
     }
   }
   for (const char* key : {"under", "over"}) {
-    if (raw.contains(key) && !raw[key].is_array()) throw RecipeError(where + ": \"" + key + "\" must be a list of layers");
+    if (raw.contains(key) && !raw[key].is_array())
+      throw RecipeError(where + ": \"" + key + "\" must be a list of layers");
   }
   for (size_t f = 0; f < job.frame_layers.size(); ++f) {
     json layers = job.frame_layers[f];
@@ -679,7 +739,8 @@ RecipeSet load_recipes(const fs::path& dir) {
     if (!doc["variants"].is_array()) throw RecipeError(file + ": \"variants\" must be an array");
     for (const auto& raw : doc["variants"]) {
       ImageJob job = make_variant(raw, set.images, file);
-      if (!outs.insert(job.out).second) throw RecipeError(file + ": image " + job.name + ": \"" + job.out + "\" is written twice");
+      if (!outs.insert(job.out).second)
+        throw RecipeError(file + ": image " + job.name + ": \"" + job.out + "\" is written twice");
       set.images.push_back(std::move(job));
     }
   }

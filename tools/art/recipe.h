@@ -28,6 +28,23 @@ class RecipeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How the pages of a picture's denser set hold its frames: a grid of `columns` x `rows` frames per
+// page, pages of about half a million pixels and never past kMaxSheetSide, so a scene that shows one frame
+// uploads one page. The set lies in the folder "2x" beside the picture: the layout <stem>.json and
+// the pages <stem>.png, <stem>-1.png, ...
+struct DenseLayout {
+  int density = 2;
+  int frame_width = 0, frame_height = 0;  // pixels
+  int columns = 1, rows = 1;
+  int pages = 1;
+  std::string layout_path;              // under the output root
+  std::vector<std::string> page_names;  // beside the layout
+  json to_json(int frames) const;       // the layout file's contents
+};
+
+// The folder of a picture's (or an atlas's) sharp set, beside it: "asets/big_faces/2x".
+std::string dense_folder(const std::string& out_path);
+
 struct ImageJob {
   std::string recipe;         // file name of the recipe, for messages
   std::string name;           // resource name
@@ -38,8 +55,12 @@ struct ImageJob {
   bool sidecar = false;  // write <out>.json with frames and origin
   json sidecar_extra = json::object();
   std::vector<json> frame_layers;  // fully expanded layers, one list per frame
+  std::vector<int> densities;      // denser sets drawn as well (2: a set sharp at twice the size)
   json canonical() const;          // everything that decides the bytes written
 };
+
+// The layout of an image's set at a density.
+DenseLayout dense_layout(const ImageJob& job, int density);
 
 struct SkeletonPart {
   std::string name;  // slot and attachment name; also the bone's unless `bone` names another
@@ -81,6 +102,7 @@ struct SkeletonJob {
   std::vector<SkeletonPart> parts;  // draw order, back to front
   std::vector<std::string> skins;   // extra skins beside "default"
   std::vector<SkeletonAnimation> animations;
+  std::vector<int> densities;  // denser atlases drawn as well: <name>@2x.atlas and its page
   json canonical() const;
 };
 

@@ -1,6 +1,7 @@
 #include "tools/art/spine.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/art/kit.h"
 #include "tools/art/painter.h"
 #include "tools/art/png.h"
 
@@ -37,33 +39,88 @@ double round4(double v) {
   return std::round(v * 10000) / 10000 + 0.0;
 }
 
-// Shelf packing, tallest first; returns the page size.
-std::pair<int, int> pack(const std::vector<Drawn>& parts, std::vector<Placed>* out) {
+// Bottom-left skyline packing of the pictures (tallest first) on a page `width` wide; returns the
+// page height, or -1 when a picture does not fit.
+int skyline_pack(const std::vector<Drawn>& parts, const std::vector<size_t>& order, int width,
+                 std::vector<Placed>* out) {
+  struct Segment {
+    int x, y, w;
+  };
+  std::vector<Segment> sky{{0, 0, width}};
+  int height = 0;
+  out->clear();
+  for (size_t i : order) {
+    const int w = parts[i].width + 2 * kPad, h = parts[i].height + 2 * kPad;
+    int best_top = INT_MAX, best_x = 0, best_y = 0;
+    for (size_t s = 0; s < sky.size(); ++s) {
+      const int x = sky[s].x;
+      if (x + w > width) break;
+      int y = 0;
+      for (size_t t = s; t < sky.size() && sky[t].x < x + w; ++t) y = std::max(y, sky[t].y);
+      if (y + h < best_top) best_top = y + h, best_x = x, best_y = y;
+    }
+    if (best_top == INT_MAX) return -1;
+    out->push_back({i, best_x + kPad, best_y + kPad});
+    height = std::max(height, best_top);
+    // The skyline under the new picture rises to its top; what it covers goes.
+    std::vector<Segment> next;
+    for (const Segment& seg : sky) {
+      const int end = seg.x + seg.w;
+      if (end <= best_x || seg.x >= best_x + w) {
+        next.push_back(seg);
+        continue;
+      }
+      if (seg.x < best_x) next.push_back({seg.x, seg.y, best_x - seg.x});
+      if (seg.x <= best_x && (next.empty() || next.back().x != best_x)) next.push_back({best_x, best_top, w});
+      if (end > best_x + w) next.push_back({best_x + w, seg.y, end - best_x - w});
+    }
+    std::sort(next.begin(), next.end(), [](const Segment& a, const Segment& b) { return a.x < b.x; });
+    sky.clear();
+    for (const Segment& seg : next) {
+      if (!sky.empty() && sky.back().y == seg.y && sky.back().x + sky.back().w == seg.x)
+        sky.back().w += seg.w;
+      else
+        sky.push_back(seg);
+    }
+  }
+  return height;
+}
+
+// The smallest page (by pixels) that holds every picture, trying widths from the widest picture up;
+// pages are never wider or taller than kMaxSheetSide. Returns the page size.
+std::pair<int, int> pack(const std::vector<Drawn>& parts, std::vector<Placed>* out,
+                         const std::string& where) {
   std::vector<size_t> order(parts.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return parts[a].height > parts[b].height; });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return parts[a].height != parts[b].height ? parts[a].height > parts[b].height
+                                              : parts[a].width > parts[b].width;
+  });
   int widest = 0;
   long area = 0;
   for (const auto& p : parts) {
     widest = std::max(widest, p.width + 2 * kPad);
     area += static_cast<long>(p.width + 2 * kPad) * (p.height + 2 * kPad);
   }
-  int page_w = 64;
-  while (page_w < widest || static_cast<long>(page_w) * page_w < area) page_w *= 2;
-  int x = 0, y = 0, shelf = 0;
-  for (size_t i : order) {
-    const auto& p = parts[i];
-    if (x + p.width + 2 * kPad > page_w) {
-      x = 0;
-      y += shelf;
-      shelf = 0;
+  long best_area = LONG_MAX;
+  int best_w = 0, best_h = 0;
+  std::vector<Placed> trial;
+  const int last =
+      std::min<long>(kMaxSheetSide, std::max<long>(widest, 2 * std::lround(std::sqrt(double(area))) + 64));
+  for (int w = widest; w <= last; w += 8) {
+    const int h = skyline_pack(parts, order, w, &trial);
+    if (h < 0 || h > kMaxSheetSide) continue;
+    if (static_cast<long>(w) * h < best_area) {
+      best_area = static_cast<long>(w) * h;
+      best_w = w;
+      best_h = h;
+      *out = trial;
     }
-    out->push_back({i, x + kPad, y + kPad});
-    x += p.width + 2 * kPad;
-    shelf = std::max(shelf, p.height + 2 * kPad);
   }
-  return {page_w, y + shelf};
+  if (best_w == 0)
+    throw RecipeError(where + ": the parts do not fit one atlas page of " + std::to_string(kMaxSheetSide) +
+                      " px");
+  return {best_w, best_h};
 }
 
 // Keys of one oscillating value, sampled so the loop closes exactly at the animation's end.
@@ -289,24 +346,25 @@ json length_pin(double duration) {
 
 }  // namespace
 
-SkeletonFiles build_skeleton(const SkeletonJob& job) {
+SkeletonFiles build_skeleton(const SkeletonJob& job, int density) {
   const std::string where = job.recipe + ": skeleton " + job.name;
   SkeletonFiles files;
 
-  // Every picture: each part's default look (or its one skin's) and its looks in other skins.
+  // Every picture: each part's default look (or its one skin's) and its looks in other skins, in pixels.
   std::vector<Drawn> drawn;
   for (const auto& p : job.parts) {
-    drawn.push_back({region_name(p, p.skin), &p, &p.layers, p.width, p.height});
+    drawn.push_back({region_name(p, p.skin), &p, &p.layers, p.width * density, p.height * density});
     for (const auto& [skin, layers] : p.skin_layers)
-      drawn.push_back({region_name(p, skin), &p, &layers, p.width, p.height});
+      drawn.push_back({region_name(p, skin), &p, &layers, p.width * density, p.height * density});
   }
   std::vector<Placed> placed;
-  auto [page_w, page_h] = pack(drawn, &placed);
+  auto [page_w, page_h] = pack(drawn, &placed, where);
   files.page_width = page_w;
   files.page_height = page_h;
 
   cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page_w, page_h);
   cairo_t* cr = cairo_create(page);
+  PixelDensity scope(density);
   try {
     for (const auto& pl : placed) {
       const Drawn& d = drawn[pl.part];
@@ -314,7 +372,8 @@ SkeletonFiles build_skeleton(const SkeletonJob& job) {
       cairo_rectangle(cr, pl.x, pl.y, d.width, d.height);
       cairo_clip(cr);
       cairo_translate(cr, pl.x, pl.y);
-      paint_layers(cr, *d.layers, d.width, d.height, where + " part " + d.region);
+      cairo_scale(cr, density, density);
+      paint_layers(cr, *d.layers, d.part->width, d.part->height, where + " part " + d.region);
       cairo_restore(cr);
     }
   } catch (...) {

@@ -275,3 +275,195 @@ TEST_F(ImageTest, AnImageTakesOverAnothersPixelsUnderItsOwnIdAndName) {
 
 }  // namespace
 }  // namespace eng::gfx
+
+namespace eng::gfx {
+namespace {
+
+using testing::GfxTest;
+using testing::PixelNear;
+
+// Pictures with a sharp set beside them: a plain strip pic.png of `frames` frames of 4 x 4 pixels, each
+// frame a solid colour with a transparent left column, and the set 2x/pic.json with its pages, each
+// frame 8 x 8 pixels, one frame to a page unless told otherwise.
+class DenseSetTest : public ImageTest {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    std::filesystem::create_directories(dir / "2x");
+  }
+
+  static constexpr uint8_t kColours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+
+  // Frame f of side `side` pixels at (x0, y0) of p: its colour, and its first `clear` columns empty.
+  static void paint_frame(Pixels& p, int f, int x0, int y0, int side, int clear) {
+    for (int y = 0; y < side; ++y)
+      for (int x = clear; x < side; ++x) {
+        uint8_t* px = p.at(x0 + x, y0 + y);
+        px[0] = kColours[f % 3][0], px[1] = kColours[f % 3][1], px[2] = kColours[f % 3][2], px[3] = 255;
+      }
+  }
+  void write_strip(int frames) {
+    Pixels p{4 * frames, 4, std::vector<uint8_t>(static_cast<size_t>(4 * frames * 4 * 4), 0)};
+    for (int f = 0; f < frames; ++f) paint_frame(p, f, 4 * f, 0, 4, 1);
+    std::string error;
+    ASSERT_TRUE(save_png((dir / "pic.png").string(), p, &error)) << error;
+  }
+  // The sharp set: `per_page` frames side by side on each page, and the layout, `layout` written as
+  // given when not empty.
+  void write_dense(int frames, int per_page, const std::string& layout = "") {
+    nlohmann::json pages = nlohmann::json::array();
+    for (int first = 0, page = 0; first < frames; first += per_page, ++page) {
+      const int on = std::min(per_page, frames - first);
+      Pixels p{8 * on, 8, std::vector<uint8_t>(static_cast<size_t>(8 * on * 8 * 4), 0)};
+      for (int i = 0; i < on; ++i) paint_frame(p, first + i, 8 * i, 0, 8, 2);
+      const std::string name = "pic" + (page ? "-" + std::to_string(page) : std::string()) + ".png";
+      std::string error;
+      ASSERT_TRUE(save_png((dir / "2x" / name).string(), p, &error)) << error;
+      pages.push_back(name);
+    }
+    const nlohmann::json j{{"density", 2},        {"frames", frames}, {"frame", {8, 8}},
+                           {"columns", per_page}, {"rows", 1},        {"pages", pages}};
+    std::ofstream(dir / "2x/pic.json") << (layout.empty() ? j.dump() : layout);
+  }
+  ImageId load(int frames) {
+    return images->load_file((dir / "pic.png").string(), ImageLoad{.frames = frames}, "spr_pic");
+  }
+};
+
+TEST_F(DenseSetTest, ASharpSetIsMeasuredInUnitsAndDrawnAtItsSize) {
+  write_strip(3);
+  write_dense(3, 2);
+  for (float screen : {1.0f, 1.875f}) {
+    SCOPED_TRACE(screen);
+    images->prefer_density(screen);
+    const ImageId id = load(3);
+    ASSERT_FALSE(images->is_fallback(id));
+    const float d = screen > ImageStore::kDenseFrom ? 2 : 1;
+    EXPECT_FLOAT_EQ(images->density(id), d);
+    // Whatever the set, the game sees a 4 x 4 unit frame whose left unit is empty.
+    EXPECT_EQ(images->frame_width(id), 4);
+    EXPECT_EQ(images->height(id), 4);
+    EXPECT_EQ(images->frame_count(id), 3);
+    EXPECT_EQ(images->bbox(id), (BoundingBox{1, 0, 3, 3}));
+    EXPECT_FALSE(images->hit_test(id, 2, 0.5f, 2));
+    EXPECT_TRUE(images->hit_test(id, 2, 1.5f, 2));
+    EXPECT_FALSE(images->opaque(id, 1, 0, 0));
+    EXPECT_TRUE(images->opaque(id, 1, 1, 3));
+    EXPECT_EQ(images->read_frame(id, 0).width, static_cast<int>(4 * d));
+    // Frame 2 lies on the second page of the sharp set; each frame shows its own colour, 4 x 4 pixels
+    // at one pixel per unit.
+    batcher->clear(kBlack);
+    for (int f = 0; f < 3; ++f) batcher->draw_image(id, f, 10.0f * f, 0);
+    batcher->draw_image(id, 1, 40, 10, SpriteStyle{.xscale = 2, .yscale = 2});
+    batcher->flush();
+    const Pixels frame = display->read_pixels();
+    for (int f = 0; f < 3; ++f) {
+      EXPECT_TRUE(PixelNear(frame, 10 * f + 2, 2, kColours[f][0], kColours[f][1], kColours[f][2], 255, 2));
+      EXPECT_TRUE(PixelNear(frame, 10 * f + 4, 2, 0, 0, 0, 255, 2)) << "frame " << f << " is wider than 4";
+      EXPECT_TRUE(PixelNear(frame, 10 * f, 2, 0, 0, 0, 255, 2)) << "frame " << f << " lost its empty column";
+    }
+    EXPECT_TRUE(PixelNear(frame, 46, 17, 0, 255, 0, 255, 2));
+    EXPECT_TRUE(PixelNear(frame, 49, 17, 0, 0, 0, 255, 2));
+    images->remove(id);
+  }
+  EXPECT_TRUE(misses.empty());
+}
+
+TEST_F(DenseSetTest, ASharpSetThatDoesNotHoldThePictureGivesWayToThePlainOne) {
+  struct Case {
+    const char* what;
+    int frames_asked;
+    std::string layout;
+  };
+  const std::string pages = R"("pages": ["pic.png", "pic-1.png", "pic-2.png"])";
+  for (const Case& c : {
+           Case{"another frame count", 2, ""},
+           Case{"a page outside its folder", 3,
+                R"({"density": 2, "frames": 3, "frame": [8, 8], "columns": 1, "rows": 1,
+                    "pages": ["pic.png", "../pic.png", "pic-2.png"]})"},
+           Case{"frames of no whole number of units", 3,
+                R"({"density": 2, "frames": 3, "frame": [7, 8], "columns": 1, "rows": 1, )" + pages + "}"},
+           Case{"a page count that does not match", 3,
+                R"({"density": 2, "frames": 3, "frame": [8, 8], "columns": 2, "rows": 1, )" + pages + "}"},
+           Case{"a page too small for its frames", 3,
+                R"({"density": 2, "frames": 3, "frame": [16, 8], "columns": 1, "rows": 1, )" + pages + "}"},
+           Case{"a page that is missing", 3,
+                R"({"density": 2, "frames": 3, "frame": [8, 8], "columns": 1, "rows": 1,
+                    "pages": ["pic.png", "pic-1.png", "gone.png"]})"},
+           Case{"not a layout", 3, "[1, 2, 3]"},
+       }) {
+    SCOPED_TRACE(c.what);
+    write_strip(c.frames_asked);
+    write_dense(3, 1, c.layout);
+    images->prefer_density(2);
+    const ImageId id = load(c.frames_asked);
+    ASSERT_FALSE(images->is_fallback(id));
+    EXPECT_FLOAT_EQ(images->density(id), 1);
+    EXPECT_EQ(images->frame_width(id), 4);
+    EXPECT_EQ(images->frame_count(id), c.frames_asked);
+    images->remove(id);
+  }
+}
+
+TEST_F(DenseSetTest, PicturesFollowTheScreenKeepingTheirHandles) {
+  write_strip(3);
+  write_dense(3, 3);
+  const ImageId id = load(3);
+  images->set_origin(id, 2, 3);
+  EXPECT_FLOAT_EQ(images->density(id), 1);
+  images->prefer_density(1.875f);
+  EXPECT_FLOAT_EQ(images->density(id), 2);
+  EXPECT_EQ(images->frame_width(id), 4);
+  EXPECT_FLOAT_EQ(images->get(id)->xorigin, 2);
+  EXPECT_FLOAT_EQ(images->get(id)->yorigin, 3);
+  EXPECT_EQ(images->name(id), "spr_pic");
+  images->prefer_density(1);
+  EXPECT_FLOAT_EQ(images->density(id), 1);
+}
+
+// A long strip is kept as pages, and only pages something drew stay on the GPU.
+TEST_F(DenseSetTest, OnlyDrawnPagesOfALongStripReachTheGpu) {
+  constexpr int kFrame = 800;  // 640 000 pixels a frame: one frame to a page
+  Pixels p{kFrame * 3, kFrame, std::vector<uint8_t>(static_cast<size_t>(kFrame * 3 * kFrame * 4), 0)};
+  for (int f = 0; f < 3; ++f) paint_frame(p, f, kFrame * f, 0, kFrame, 0);
+  std::string error;
+  ASSERT_TRUE(save_png((dir / "long.png").string(), p, &error)) << error;
+  const ImageId id = images->load_file((dir / "long.png").string(), ImageLoad{.frames = 3});
+  const size_t page = size_t{kFrame} * kFrame * 4;
+  const size_t before = images->texture_bytes();  // the fallback's and this picture's first page
+  EXPECT_EQ(images->frame_rect(id, 2), (RectI{0, 0, kFrame, kFrame}));
+  EXPECT_EQ(images->bbox(id), (BoundingBox{0, 0, kFrame - 1, kFrame - 1}));
+  batcher->clear(kBlack);
+  batcher->draw_image(id, 2, 0, 0, SpriteStyle{.xscale = 0.01f, .yscale = 0.01f});
+  batcher->flush();
+  EXPECT_EQ(images->texture_bytes(), before + page);
+  EXPECT_TRUE(PixelNear(display->read_pixels(), 4, 4, 0, 0, 255, 255));
+  images->release_pages();
+  EXPECT_EQ(images->texture_bytes(), before - page) << "only the fallback, kept in memory, stays";
+  batcher->clear(kBlack);
+  batcher->draw_image(id, 1, 0, 0, SpriteStyle{.xscale = 0.01f, .yscale = 0.01f});
+  batcher->flush();
+  EXPECT_TRUE(PixelNear(display->read_pixels(), 4, 4, 0, 255, 0, 255));
+  EXPECT_EQ(images->texture_bytes(), before);
+}
+
+TEST_F(DenseSetTest, AReplacementTakesOverAResourceWithoutReadingItFirst) {
+  images->set_data_dir(dir.string());
+  write_strip(1);
+  std::filesystem::copy_file(dir / "pic.png", dir / "sprites/spr_a.png");
+  std::filesystem::copy_file(dir / "pic.png", dir / "sprites/spr_b.png");
+  const ImageId skin = images->from_pixels(solid(4, 4, 9, 9, 9));
+  const ImageId a = images->resource("spr_a");
+  ASSERT_TRUE(images->take_over_resource("spr_a", skin));
+  EXPECT_EQ(images->resource("spr_a"), a) << "a loaded resource keeps its handle";
+  ASSERT_TRUE(images->take_over_resource("spr_b", skin));
+  const ImageId b = images->resource("spr_b");
+  EXPECT_EQ(images->read_frame(b, 0).at(1, 1)[0], 9);
+  EXPECT_EQ(images->name(b), "spr_b");
+  images->remove(b);
+  EXPECT_TRUE(images->exists(b)) << "it is a built-in image";
+  EXPECT_FALSE(images->take_over_resource("../spr_c", skin));
+}
+
+}  // namespace
+}  // namespace eng::gfx

@@ -8,6 +8,7 @@
 #include "engine/skeleton/skeleton_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -384,6 +385,8 @@ TEST(ArtTool, MalformedRecipesFailWithAMessageNamingTheRecipe) {
        R"({"skeletons": [{"name": "c", "dir": "asets/c", "duration": 2, "parts": [{"name": "p",
         "size": [8, 8], "x": 0, "y": 0, "motion": {"wave": 5, "period": 0.7}, "layers": []}]}]})",
        "the motion's period must divide the animation's duration"},
+      {"a sharp set the game never looks for", head + R"("densities": [3], "layers": []}]})",
+       "\"densities\" can only hold 2"},
       {"strip wider than phones take",
        R"({"images": [{"name": "spr_x", "out": "sprites/spr_x.png", "size": [300, 40],
         "frames": {"count": 14}, "layers": []}]})",
@@ -608,4 +611,191 @@ TEST(ArtTool, MalformedSkeletonAnimationsFailWithTheirName) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "out/asets/c/c.json"));
   }
+}
+
+namespace {
+
+// The atlas text as regions: name -> x, y, w, h (and the page size under "").
+std::map<std::string, std::array<int, 4>> atlas_regions(const fs::path& atlas) {
+  std::map<std::string, std::array<int, 4>> regions;
+  std::istringstream in(read_file(atlas));
+  std::string line, current;
+  std::getline(in, line);  // the page
+  while (std::getline(in, line)) {
+    int a = 0, b = 0;
+    if (std::sscanf(line.c_str(), "size: %d,%d", &a, &b) == 2 && current.empty()) {
+      regions[""] = {0, 0, a, b};
+    } else if (std::sscanf(line.c_str(), "  xy: %d, %d", &a, &b) == 2) {
+      regions[current][0] = a, regions[current][1] = b;
+    } else if (std::sscanf(line.c_str(), "  size: %d, %d", &a, &b) == 2) {
+      regions[current][2] = a, regions[current][3] = b;
+    } else if (!line.empty() && line[0] != ' ' && line.find(':') == std::string::npos) {
+      current = line;
+    }
+  }
+  return regions;
+}
+
+// How far apart two pictures of one frame are, 0..255 per channel on average: the sharp frame is
+// averaged down 2 x 2 onto the plain one, premultiplied, so edges count and empty pixels do not.
+double mean_difference(const Png& plain, int px, int py, const Png& sharp, int sx, int sy, int w, int h) {
+  double sum = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        double down = 0;
+        for (int k = 0; k < 4; ++k) {
+          const size_t i = ((static_cast<size_t>(sy) + 2 * y + k / 2) * sharp.width + sx + 2 * x + k % 2) * 4;
+          const double a = sharp.rgba[i + 3] / 255.0;
+          down += (c == 3 ? sharp.rgba[i + 3] : sharp.rgba[i + c] * a) / 4;
+        }
+        const size_t j = ((static_cast<size_t>(py) + y) * plain.width + px + x) * 4;
+        const double a = plain.rgba[j + 3] / 255.0;
+        sum += std::abs(down - (c == 3 ? plain.rgba[j + 3] : plain.rgba[j + c] * a));
+      }
+  return sum / (4.0 * w * h);
+}
+
+// Detail: the energy of differences between neighbouring pixels (premultiplied colour) of a w x h
+// area of a picture, read at `scale` pixels per picture pixel with bilinear filtering (scale 2 shows
+// what a plain picture offers on a screen twice its size).
+double edge_energy(const Png& png, int x0, int y0, int w, int h, int scale) {
+  const auto at = [&](int x, int y, int c) {
+    x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+    const size_t i = ((static_cast<size_t>(y0) + y) * png.width + x0 + x) * 4;
+    return png.rgba[i + c] * (png.rgba[i + 3] / 255.0);
+  };
+  const auto sample = [&](int x, int y, int c) {
+    const double fx = (x + 0.5) / scale - 0.5, fy = (y + 0.5) / scale - 0.5;
+    const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+    const double tx = fx - ix, ty = fy - iy;
+    return at(ix, iy, c) * (1 - tx) * (1 - ty) + at(ix + 1, iy, c) * tx * (1 - ty) +
+           at(ix, iy + 1, c) * (1 - tx) * ty + at(ix + 1, iy + 1, c) * tx * ty;
+  };
+  double energy = 0;
+  for (int y = 0; y < h * scale; ++y)
+    for (int x = 0; x + 1 < w * scale; ++x)
+      for (int c = 0; c < 3; ++c) energy += std::pow(sample(x + 1, y, c) - sample(x, y, c), 2);
+  return energy;
+}
+
+}  // namespace
+
+// A picture with "densities": [2] gets a set at two pixels to the unit in 2x/ beside it, in pages a
+// phone takes, that looks like the plain picture (outline, highlight, shadow, sticker and all) only
+// sharper; so do a skeleton's atlas and page.
+TEST(ArtTool, SharpSetsMatchThePlainPicturesAtTwiceTheirPixels) {
+  ASSERT_FALSE(tool_path().empty());
+  TempDir dir;
+  std::string recipes = kFixture;
+  recipes.replace(recipes.find(R"("size": [80, 80],)"), 17, R"("size": [80, 80], "densities": [2],)");
+  recipes.replace(recipes.find(R"("duration": 2,)"), 14, R"("duration": 2, "densities": [2],)");
+  // Thirteen frames of 300 x 200 units: a strip of 7800 px at two pixels to the unit.
+  recipes.replace(recipes.find("  ],\n  \"skeletons\""), 4, R"(,
+    {"name": "spr_wide", "out": "sprites/spr_wide.png", "size": [300, 200], "frames": {"count": 13},
+     "densities": [2], "layers": [{"type": "text", "text": "n${f}", "cx": 150, "cy": 100, "size": 90}]}
+  ],)");
+  write_file(dir.path() / "recipes/fixture.json", recipes);
+  RunResult r = run_tool(dir.path() / "recipes", dir.path() / "out", "", 2);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path out = dir.path() / "out";
+
+  const json pets = json::parse(read_file(out / "sprites/2x/spr_pets.json"), nullptr, false);
+  ASSERT_TRUE(pets.is_object());
+  EXPECT_EQ(pets["density"], 2);
+  EXPECT_EQ(pets["frames"], 2);
+  EXPECT_EQ(pets["frame"], json({160, 160}));
+  const Png plain = decode(out / "sprites/spr_pets.png");
+  ASSERT_TRUE(plain.ok);
+  int frame = 0;
+  for (const auto& name : pets["pages"]) {
+    const Png page = decode(out / "sprites/2x" / name.get<std::string>());
+    ASSERT_TRUE(page.ok) << name;
+    const int columns = pets["columns"], rows = pets["rows"];
+    for (int cell = 0; cell < columns * rows && frame < 2; ++cell, ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      ASSERT_GE(page.width, static_cast<unsigned>((cell % columns + 1) * 160));
+      const int sx = cell % columns * 160, sy = cell / columns * 160;
+      EXPECT_LT(mean_difference(plain, 80 * frame, 0, page, sx, sy, 80, 80), 4);
+      // Sharp, not the plain picture blown up: a sticker drawn from a small glyph would reach about
+      // 1.9 times the plain picture's detail at twice its size; drawn at its density it reaches 2.9.
+      EXPECT_GT(edge_energy(page, sx, sy, 160, 160, 1), 2.4 * edge_energy(plain, 80 * frame, 0, 80, 80, 2));
+    }
+  }
+  EXPECT_EQ(frame, 2);
+
+  const json wide = json::parse(read_file(out / "sprites/2x/spr_wide.json"), nullptr, false);
+  ASSERT_TRUE(wide.is_object());
+  const int per_page = wide["columns"].get<int>() * wide["rows"].get<int>();
+  EXPECT_EQ(wide["pages"].size(), static_cast<size_t>((13 + per_page - 1) / per_page));
+  for (const auto& name : wide["pages"]) {
+    const Png page = decode(out / "sprites/2x" / name.get<std::string>());
+    ASSERT_TRUE(page.ok) << name;
+    EXPECT_LE(page.width, 4096u);
+    EXPECT_LE(page.height, 4096u);
+  }
+
+  const auto plain_card = atlas_regions(out / "asets/cards/card.atlas");
+  const auto sharp_card = atlas_regions(out / "asets/cards/2x/card.atlas");
+  ASSERT_EQ(plain_card.size(), sharp_card.size());
+  const Png card = decode(out / "asets/cards/card.png"), card2 = decode(out / "asets/cards/2x/card.png");
+  ASSERT_TRUE(card.ok && card2.ok);
+  for (const auto& [region, r1] : plain_card) {
+    if (region.empty()) continue;
+    SCOPED_TRACE(region);
+    const auto& r2 = sharp_card.at(region);
+    EXPECT_EQ(r2[2], 2 * r1[2]);
+    EXPECT_EQ(r2[3], 2 * r1[3]);
+    EXPECT_LT(mean_difference(card, r1[0], r1[1], card2, r2[0], r2[1], r1[2], r1[3]), 4);
+  }
+}
+
+// Every atlas of the tree: its regions lie on the page and never overlap, the sharp ones too.
+TEST(ArtTree, AtlasRegionsStayOnTheirPageApart) {
+  int atlases = 0;
+  for (const auto& e : fs::recursive_directory_iterator(kData)) {
+    if (e.path().extension() != ".atlas") continue;
+    ++atlases;
+    SCOPED_TRACE(e.path().string());
+    auto regions = atlas_regions(e.path());
+    const auto page = regions.at("");
+    regions.erase("");
+    const Png png = decode(e.path().parent_path() / (e.path().stem().string() + ".png"));
+    EXPECT_EQ(static_cast<int>(png.width), page[2]);
+    EXPECT_EQ(static_cast<int>(png.height), page[3]);
+    for (auto a = regions.begin(); a != regions.end(); ++a) {
+      const auto& [x, y, w, h] = a->second;
+      EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= page[2] && y + h <= page[3]) << a->first << " leaves the page";
+      for (auto b = std::next(a); b != regions.end(); ++b) {
+        const auto& [x2, y2, w2, h2] = b->second;
+        EXPECT_FALSE(x < x2 + w2 && x2 < x + w && y < y2 + h2 && y2 < y + h)
+            << a->first << " overlaps " << b->first;
+      }
+    }
+  }
+  EXPECT_GT(atlases, 20);
+}
+
+// The animals' pictures have sharp sets, and the twenty small faces at two pixels to the unit are
+// pages a phone's GPU takes.
+TEST(ArtTree, AnimalPicturesHaveSharpSetsWithin4096Pixels) {
+  std::vector<fs::path> layouts = {kData / "sprites/2x/spr_small_face.json"};
+  for (int id = 0; id < 20; ++id)
+    layouts.push_back(kData / "asets/big_faces/2x" / ("spr_big_face_" + std::to_string(id) + ".json"));
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.string());
+    const json j = json::parse(read_file(layout), nullptr, false);
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["density"], 2);
+    for (const auto& page : j["pages"]) {
+      const Png png = decode(layout.parent_path() / page.get<std::string>());
+      ASSERT_TRUE(png.ok) << page;
+      EXPECT_LE(png.width, 4096u);
+      EXPECT_LE(png.height, 4096u);
+    }
+  }
+  EXPECT_EQ(json::parse(read_file(layouts[0]))["frames"], 20);
+  for (int id : {2, 3, 5, 6, 8, 12, 14, 18})
+    EXPECT_TRUE(fs::exists(kData / "asets/postcards/2x" / ("postcard_" + std::to_string(id) + ".atlas")))
+        << id;
 }
