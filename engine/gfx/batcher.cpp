@@ -871,9 +871,8 @@ void Batcher::draw_canvas(CanvasId id, float x, float y, const SpriteStyle& styl
   auto it = canvases_.find(id.value);
   if (it == canvases_.end() || it->second->lost || id == target_) return;
   const CanvasData& canvas = *it->second;
-  Image view;
-  view.texture = canvas.texture;
-  push_sprite(view, RectF{0, 0, float(canvas.width), float(canvas.height)}, 0, 0, x, y, style);
+  // A canvas holds one pixel per scene unit.
+  push_sprite(canvas.texture, 1.0f, RectF{0, 0, float(canvas.width), float(canvas.height)}, 0, 0, x, y, style);
 }
 
 // ---- shaders
