@@ -57,7 +57,7 @@ std::unique_ptr<eng::services::Services> desktop_services(eng::Engine& engine) {
   so.device.store_url = store_page(o.platform, so.device.build_config);
   so.device.support_email = kSupportEmail;
   so.deterministic = o.headless;
-  return eng::services::make_desktop_services(so);
+  return eng::services::make_platform_services(so);
 }
 
 eng::services::LocalTime game_time(eng::Engine& engine) {

@@ -11,7 +11,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -37,11 +39,22 @@ class Http {
   virtual void poll() = 0;
 };
 
-// The desktop backend: the libcurl multi interface.
-class CurlHttp final : public Http {
+// What the other services download through: the game's Http, plus downloads reported to a listener
+// and a reachability probe.
+class Downloader : public Http {
  public:
   using Listener = std::function<void(const nlohmann::json&)>;
+  // A GET into an absolute path chosen by the caller, reported to listener instead of the game's queue.
+  virtual int download(const std::string& url, const std::filesystem::path& target, Listener listener) = 0;
+  // Whether a server answers at url; `done` runs on the game thread, from a later poll().
+  virtual void probe(const std::string& url, std::function<void(bool)> done) = 0;
+  // The same answer on the spot, for deterministic runs; nothing from a backend that cannot wait.
+  virtual std::optional<bool> probe_now(const std::string&) { return std::nullopt; }
+};
 
+// The desktop backend: the libcurl multi interface (http_curl.cpp).
+class CurlHttp final : public Downloader {
+ public:
   CurlHttp(std::filesystem::path save_root, EventQueue& events, const NetworkSwitch& network,
            HttpTimeouts timeouts = {});
   ~CurlHttp() override;
@@ -52,10 +65,10 @@ class CurlHttp final : public Http {
   bool cancel(int id) override;
   bool running(int id) const override;
   void poll() override;
-
-  // For the other services: a GET into an absolute path chosen by the caller, reported to listener
-  // instead of the game's queue.
-  int download(const std::string& url, const std::filesystem::path& target, Listener listener);
+  int download(const std::string& url, const std::filesystem::path& target, Listener listener) override;
+  // A connection attempt on a thread of its own.
+  void probe(const std::string& url, std::function<void(bool)> done) override;
+  std::optional<bool> probe_now(const std::string& url) override;
 
   void set_timeouts(HttpTimeouts timeouts) { timeouts_ = timeouts; }
   // Headless runs: each poll lets every transfer move on by exactly `bytes_per_poll`, waiting for the
@@ -80,7 +93,41 @@ class CurlHttp final : public Http {
   long long pace_ = 0;
   std::map<int, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::pair<Listener, nlohmann::json>> offline_failures_;
+  struct Probe;
+  std::vector<std::unique_ptr<Probe>> probes_;
 };
+
+// The browser's backend: Emscripten's fetch API (http_web.cpp). The body arrives in memory and is
+// written through a temporary file, as on the desktop; file:// URLs are refused.
+class FetchHttp final : public Downloader {
+ public:
+  FetchHttp(std::filesystem::path save_root, EventQueue& events, const NetworkSwitch& network);
+  ~FetchHttp() override;
+  FetchHttp(const FetchHttp&) = delete;
+  FetchHttp& operator=(const FetchHttp&) = delete;
+
+  int get_file(const std::string& url, const std::string& file) override;
+  bool cancel(int id) override;
+  bool running(int id) const override;
+  void poll() override;
+  int download(const std::string& url, const std::filesystem::path& target, Listener listener) override;
+  void probe(const std::string& url, std::function<void(bool)> done) override;
+
+  struct Transfer;  // one running GET or probe; public only for the fetch callbacks
+
+ private:
+  void finish(Transfer& t);
+
+  std::filesystem::path save_root_;
+  EventQueue& events_;
+  const NetworkSwitch& network_;
+  int next_id_ = 1;
+  std::map<int, std::unique_ptr<Transfer>> transfers_;
+  std::vector<std::pair<Listener, nlohmann::json>> early_;
+};
+
+// A request that fails before any transfer starts; it is reported at the next poll like any other.
+nlohmann::json early_http_failure(int id, const std::string& url, const char* why);
 
 // The test backend: records every request; the test decides what each one answers.
 class RecordingHttp final : public Http {

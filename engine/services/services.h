@@ -66,6 +66,8 @@ struct Services {
 };
 
 std::unique_ptr<Services> make_desktop_services(const ServiceOptions& options);
+// The backends of this build: the desktop's, or the browser's (services_web.cpp).
+std::unique_ptr<Services> make_platform_services(const ServiceOptions& options);
 
 // The recording backends, with typed access for the test that drives them.
 struct RecordingServices : Services {
