@@ -194,8 +194,7 @@ void Engine::poll_platform() {
   }
 }
 
-void run_frames(Engine& engine) {
-  g_engine = &engine;
+void attach_platform_outputs() {
   // Every record reaches the page, where its tests and its console read them.
   using C = records::Channel;
   const std::pair<C, const char*> channels[] = {{C::Events, "events"}, {C::Sounds, "sounds"},
@@ -210,6 +209,10 @@ void run_frames(Engine& engine) {
     nlohmann::json r{{"frame", records::frame()}, {"text", std::string(text)}};
     web_page::record("log", r.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   });
+}
+
+void run_frames(Engine& engine) {
+  g_engine = &engine;
   emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, on_mouse);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse);

@@ -80,6 +80,7 @@ int run(Engine& engine, std::string_view first_scene) {
       !outputs.attach(o.notifications, C::Notifications) || !outputs.attach(o.misses, C::Misses))
     return 2;
 
+  attach_platform_outputs();
   if (!engine.start(first_scene)) return 1;
 
   run_frames(engine);

@@ -87,7 +87,7 @@ std::string shortest_real_text(double value) {
 
   std::string scientific = sign + mantissa.substr(0, 1);
   if (mantissa.size() > 1) scientific += "." + mantissa.substr(1);
-  char exp_text[8];
+  char exp_text[16];
   std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   scientific += exp_text;
 
