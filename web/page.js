@@ -18,6 +18,7 @@
     presses: [],  // {time, frame}: each press of a finger or the mouse and the game frame that saw it
     audio: { kind: 'none', state: 'closed', underruns: 0, target: 0, latencies: [] },
     saves: 0,
+    savePending: false,
     started: false,
     ended: false,
   });
@@ -30,15 +31,18 @@
   }
 
   // ---- the save area: IndexedDB behind /save, copied back after every write ----
-  let syncing = false, syncAgain = false;
+  let syncing = false, syncAgain = false, syncSoon = false;
   function syncSave() {
     if (syncing) {
       syncAgain = true;
+      state.savePending = true;
       return;
     }
     syncing = true;
+    state.savePending = true;
     Module.FS.syncfs(false, (err) => {
       syncing = false;
+      state.savePending = syncAgain;
       if (err) console.warn('dindolo: the save area could not be stored', err);
       else state.saves++;
       if (syncAgain) {
@@ -46,6 +50,18 @@
         syncSave();
       }
     });
+  }
+
+  // Any change under /save (a stream the program wrote itself, a folder made or removed) is copied back
+  // too, right after the code that made it has run.
+  function noteSaveChange(...paths) {
+    if (!paths.some((p) => typeof p === 'string' && p.startsWith('/save/')) || syncSoon) return;
+    syncSoon = true;
+    state.savePending = true;
+    setTimeout(() => {
+      syncSoon = false;
+      syncSave();
+    }, 0);
   }
 
   // ---- Web Audio ----
@@ -74,7 +90,8 @@
         const press = audio.pendingArm;
         audio.pendingArm = null;
         const heard = contextToPage(m.onset);
-        state.audio.latencies.push({ press, heard, ms: heard - press.time });
+        const pipeline = 1000 * ((audio.ctx.baseLatency || 0) + (audio.ctx.outputLatency || 0));
+        state.audio.latencies.push({ press, heard, ms: heard - press.time, pipeline, ours: heard - press.time - pipeline });
       }
     };
     node.connect(audio.ctx.destination);
@@ -107,7 +124,7 @@
       audio.ctx = new Ctx();
     }
     if (audio.ctx.sampleRate !== 48000) console.warn('dindolo: the audio runs at ' + audio.ctx.sampleRate + ' Hz');
-    const target = Number(params.get('audio_target')) || 2 * frames;
+    const target = Number(params.get('audio_target')) || frames;
     state.audio.target = target;
     const update = () => {
       state.audio.state = audio.ctx.state;
@@ -327,6 +344,7 @@
     for (const name of ['seed', 'clock', 'frames', 'build-config'])
       if (params.get(name)) args.push('--' + name, params.get(name));
     if (params.get('network') === 'off') args.push('--network', 'off');
+    for (const shot of params.getAll('screenshot')) args.push('--screenshot', shot);
     if (window.dindoloScript) {
       Module.FS.writeFile('/tmp/script.jsonl', window.dindoloScript);
       args.push('--script', '/tmp/script.jsonl');
@@ -343,9 +361,22 @@
     preRun: [() => {
       Module.FS.mkdir('/save');
       Module.FS.mount(Module.IDBFS, {}, '/save');
+      // Every write, rename, removal and new folder under /save is noted, whoever makes it.
+      const fs = Module.FS;
+      for (const name of ['write', 'rename', 'unlink', 'rmdir', 'mkdir']) {
+        const original = fs[name];
+        fs[name] = function (...args) {
+          const result = original.apply(this, args);
+          noteSaveChange(...args.map((a) => (a && typeof a === 'object' ? a.path : a)));
+          return result;
+        };
+      }
       Module.addRunDependency('save-area');
       Module.FS.syncfs(true, (err) => {
         if (err) console.warn('dindolo: the save area could not be read', err);
+        // Files a test lays in the save area before the start, as the desktop's tour routes do.
+        for (const [name, text] of Object.entries(window.dindoloSave || {}))
+          if (!Module.FS.analyzePath('/save/' + name).exists) Module.FS.writeFile('/save/' + name, text);
         Module.removeRunDependency('save-area');
       });
     }],

@@ -1,0 +1,328 @@
+// The web build in a real browser: Debian's Chromium, headless, driven by playwright-core (never a
+// browser of its own). It serves build-web/ on localhost, then plays the page as a child and a parent
+// would: taps with the mouse and with several fingers, hears each sound start in the frame of its tap,
+// lets the language screen fetch a pack from the served pack folder, reloads and finds the language
+// kept, goes offline and still starts, and compares screenshots with the desktop build's for the same
+// script. It prints the figures it measured and ends with "N passed, N failed".
+//
+//   node browser_test.mjs [--web build-web] [--native build] [--shots DIR]
+//   DINDOLO_CHROMIUM=/path/to/chromium picks the browser (default: chromium on PATH).
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '..', '..');
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf('--' + name);
+  return i > 0 ? path.resolve(process.argv[i + 1]) : fallback;
+};
+const webDir = arg('web', path.join(repo, 'build-web'));
+const nativeDir = arg('native', path.join(repo, 'build'));
+const shotsDir = arg('shots', path.join(webDir, 'shots'));
+const tour = path.join(repo, 'tests', 'scenario', 'tour');
+fs.mkdirSync(shotsDir, { recursive: true });
+
+function findChromium() {
+  if (process.env.DINDOLO_CHROMIUM) return process.env.DINDOLO_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    const found = spawnSync('sh', ['-c', 'command -v ' + name], { encoding: 'utf8' });
+    if (found.status === 0 && found.stdout.trim()) return found.stdout.trim();
+  }
+  return null;
+}
+
+// ---- a plain static server for the page and its pack folder ----
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
+                 '.data': 'application/octet-stream', '.zip': 'application/zip', '.png': 'image/png',
+                 '.webmanifest': 'application/manifest+json', '.json': 'application/json' };
+const served = [];
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://localhost');
+    const rel = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.resolve(root, rel);
+    served.push(rel);
+    if (!file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+                         'Content-Length': fs.statSync(file).size, 'Cache-Control': 'no-cache' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- the cases ----
+let passed = 0, failed = 0;
+const figures = [];
+function check(ok, what) {
+  if (ok) {
+    passed++;
+    console.log('ok   ' + what);
+  } else {
+    failed++;
+    console.log('FAIL ' + what);
+  }
+  return ok;
+}
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.floor(s.length / 2)] : NaN;
+};
+const pct = (xs, p) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.floor(s.length * p))] : NaN;
+};
+
+async function waitFrames(page, count) {
+  const start = await page.evaluate(() => window.dindolo.frame);
+  await page.waitForFunction((n) => window.dindolo.frame >= n, start + count, { timeout: 60000 });
+}
+
+async function open(context, query) {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log('  page error: ' + e.message));
+  await page.goto(base + 'index.html?' + query);
+  await page.waitForFunction(() => window.dindolo && window.dindolo.frame >= 1, null, { timeout: 60000 });
+  return page;
+}
+
+// The presses the page noted, each with the game frame that saw it, and the sounds started then.
+async function tapAndHear(page, x, y, how) {
+  const before = await page.evaluate(() => window.dindolo.presses.length);
+  if (how === 'mouse') {
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await waitFrames(page, 3);
+    await page.mouse.up();
+  }
+  await page.waitForFunction((n) => window.dindolo.presses.length > n && window.dindolo.presses[n].frame !== null,
+                             before, { timeout: 10000 });
+  await waitFrames(page, 2);
+  return page.evaluate((n) => {
+    const press = window.dindolo.presses[n];
+    const sounds = window.dindolo.records.sounds.filter((s) => s.op === 'play' && s.frame === press.frame);
+    return { frame: press.frame, sounds: sounds.map((s) => s.name) };
+  }, before);
+}
+
+// A second finger comes down on another key while the first still holds its own, through the
+// browser's own touch input.
+async function twoFingers(page, cdp, a, b) {
+  const before = await page.evaluate(() => window.dindolo.presses.length);
+  const first = { x: a[0], y: a[1], id: 1 }, second = { x: b[0], y: b[1], id: 2 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
+  await waitFrames(page, 8);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first, second] });
+  await waitFrames(page, 8);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.waitForFunction((n) => window.dindolo.presses.length >= n + 2 &&
+                             window.dindolo.presses.slice(n).every((p) => p.frame !== null), before, { timeout: 10000 });
+  await waitFrames(page, 2);
+  return page.evaluate((n) => window.dindolo.presses.slice(n).map((p) => ({
+    frame: p.frame,
+    sounds: window.dindolo.records.sounds.filter((s) => s.op === 'play' && s.frame === p.frame).map((s) => s.name),
+  })), before);
+}
+
+// The native build's picture of a tour route's frame, and the page's of the same script.
+function nativeShot(route, frame, file) {
+  const save = fs.mkdtempSync(path.join(os.tmpdir(), 'dindolo-native-'));
+  for (const [name, text] of Object.entries(route.save || {})) fs.writeFileSync(path.join(save, name), text);
+  execFileSync(path.join(nativeDir, 'dindolo'), [
+    '--headless', '--frames', String(frame + 1), '--script', path.join(tour, route.script),
+    '--save-dir', save, '--data-dir', path.join(nativeDir, 'data'), '--seed', String(route.seed ?? 3),
+    '--clock', route.clock ?? '2026-12-30T10:00:00', '--platform', route.platform ?? 'android',
+    '--device-language', route.device_language ?? 'en', '--display', '576x1024',
+    '--screenshot', frame + ':' + file], { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+                                           stdio: ['ignore', 'ignore', 'pipe'] });
+  fs.rmSync(save, { recursive: true, force: true });
+}
+
+async function webShot(browser, route, frame, file) {
+  const context = await browser.newContext({ viewport: { width: 576, height: 1024 }, deviceScaleFactor: 1 });
+  const script = fs.readFileSync(path.join(tour, route.script), 'utf8');
+  await context.addInitScript(([s, save]) => {
+    window.dindoloScript = s;
+    window.dindoloSave = save;
+  }, [script, route.save || {}]);
+  const query = new URLSearchParams({ seed: String(route.seed ?? 3), clock: route.clock ?? '2026-12-30T10:00:00',
+                                      platform: route.platform ?? 'android', lang: route.device_language ?? 'en',
+                                      offline: 'no', screenshot: frame + ':/tmp/shot.png' });
+  const page = await open(context, query.toString());
+  await page.waitForFunction((f) => window.dindolo.frame > f + 1, frame, { timeout: 120000 });
+  const bytes = await page.evaluate(() => Array.from(window.Module.FS.readFile('/tmp/shot.png')));
+  fs.writeFileSync(file, Buffer.from(bytes));
+  // Compared in the page, which decodes PNGs itself.
+  const native = fs.readFileSync(file.replace(/_web\.png$/, '_native.png')).toString('base64');
+  const diff = await page.evaluate(async ([a, b]) => {
+    const decode = async (b64) => {
+      const blob = await (await fetch('data:image/png;base64,' + b64)).blob();
+      const bitmap = await createImageBitmap(blob);
+      const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const g = c.getContext('2d');
+      g.drawImage(bitmap, 0, 0);
+      return g.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const x = await decode(a), y = await decode(b);
+    if (x.width !== y.width || x.height !== y.height) return { size: false };
+    let off = 0, total = 0;
+    for (let i = 0; i < x.data.length; i += 4) {
+      let d = 0;
+      for (let k = 0; k < 3; k++) d = Math.max(d, Math.abs(x.data[i + k] - y.data[i + k]));
+      total += d;
+      if (d > 48) off++;
+    }
+    const n = x.data.length / 4;
+    return { size: true, off: off / n, mean: total / n };
+  }, [Buffer.from(bytes).toString('base64'), native]);
+  await context.close();
+  return diff;
+}
+
+const chromiumPath = findChromium();
+if (!chromiumPath) {
+  console.log('browser test skipped: no chromium on PATH (apt-get install chromium, or set DINDOLO_CHROMIUM)');
+  process.exit(0);
+}
+for (const need of ['index.html', 'dindolo.js', 'dindolo.wasm', 'dindolo.data', 'packs/de.zip']) {
+  if (!fs.existsSync(path.join(webDir, need))) {
+    console.log('browser test: ' + path.join(webDir, need) + ' is missing; build the page first (scripts/web --build-only)');
+    process.exit(1);
+  }
+}
+
+const server = await serve(webDir);
+const base = 'http://127.0.0.1:' + server.address().port + '/';
+const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+if (process.getuid?.() === 0) flags.push('--no-sandbox');
+// headless: true has playwright-core pass --headless, and a fresh temporary --user-data-dir, itself.
+const browser = await chromium.launch({ executablePath: chromiumPath, headless: true,
+                                        args: flags.filter((f) => f !== '--headless') });
+console.log('browser: ' + chromiumPath + ' ' + browser.version());
+
+try {
+  // ---- the phone: first frame, taps, sounds in the frame of the tap, several fingers ----
+  {
+    const context = await browser.newContext({ viewport: { width: 576, height: 1024 }, deviceScaleFactor: 1, hasTouch: true });
+    const page = await open(context, 'seed=3&platform=android&lang=en&clock=2026-12-30T10:00:00');
+    const first = await page.evaluate(() => ({ first: window.dindolo.firstFrameAt, runtime: window.dindolo.runtimeAt }));
+    figures.push('time to first frame, first visit: ' + first.first.toFixed(0) + ' ms after navigation' +
+                 ' (runtime ready at ' + first.runtime.toFixed(0) + ' ms)');
+    check(await page.evaluate(() => window.dindolo.records.scenes[0]?.scene) === 'main', 'a fresh page opens on the phone');
+    check(await page.evaluate(() => window.dindolo.audio.kind) === 'worklet', 'the audio plays through an audio worklet');
+    await waitFrames(page, 150);  // the side panel's peek is over
+    const wheel = await tapAndHear(page, 114, 831.6, 'mouse');
+    check(wheel.frame !== null, 'the mode wheel saw the mouse press (frame ' + wheel.frame + ')');
+    await waitFrames(page, 60);
+    const keys = [[96, 377], [288, 377], [480, 377], [96, 487], [288, 487], [480, 487]];
+    let heard = 0;
+    const latencies = [];
+    for (const [x, y] of keys) {
+      await page.evaluate(() => window.dindolo.armLatency());
+      const r = await tapAndHear(page, x, y, 'mouse');
+      if (r.sounds.length > 0) heard++;
+      else console.log('  key at ' + x + ',' + y + ': no sound in frame ' + r.frame);
+      await page.waitForFunction((n) => window.dindolo.audio.latencies.length >= n, latencies.length + 1, { timeout: 5000 })
+        .then(async () => latencies.push(await page.evaluate(() => window.dindolo.audio.latencies.at(-1))))
+        .catch(() => console.log('  no onset heard for the key at ' + x + ',' + y));
+      await waitFrames(page, 40);
+    }
+    check(heard === keys.length, 'every key tapped with the mouse started its sound in the frame of the tap (' +
+          heard + '/' + keys.length + ')');
+    const cdp = await context.newCDPSession(page);
+    const two = await twoFingers(page, cdp, [96, 597], [480, 597]);
+    check(two.length === 2 && two[0].frame !== two[1].frame && two.every((p) => p.sounds.length > 0),
+          'a second finger on another key, the first still down, starts its own sound in its frame (' +
+          JSON.stringify(two) + ')');
+    if (latencies.length) {
+      const heard = latencies.map((l) => l.ms), ours = latencies.map((l) => l.ours);
+      figures.push('tap to sound through Web Audio, ' + latencies.length + ' taps: press event to the first sample at ' +
+                   'the output median ' + median(heard).toFixed(1) + ' ms (max ' + Math.max(...heard).toFixed(1) +
+                   '); of which the browser\'s own output pipeline (baseLatency + outputLatency) ' +
+                   latencies[0].pipeline.toFixed(1) + ' ms; press to the sample leaving the worklet median ' +
+                   median(ours).toFixed(1) + ' ms (max ' + Math.max(...ours).toFixed(1) + ')');
+    }
+    check(latencies.length >= keys.length / 2, 'the onset of the tapped sounds reached the audio output');
+    await waitFrames(page, 300);
+    const stats = await page.evaluate(() => ({ ms: window.dindolo.frameMs.slice(-300), audio: window.dindolo.audio }));
+    figures.push('frame CPU on the phone screen (run_frame, last 300 frames, SwiftShader): median ' +
+                 median(stats.ms).toFixed(2) + ' ms, p95 ' + pct(stats.ms, 0.95).toFixed(2) + ' ms');
+    figures.push('audio: ' + JSON.stringify({ target: stats.audio.target, base: stats.audio.baseLatency,
+                                              output: stats.audio.outputLatency, underruns: stats.audio.underruns }));
+    await context.close();
+  }
+
+  // ---- a pack from the served pack folder; a reload keeps the language; offline after the first visit ----
+  {
+    const context = await browser.newContext({ viewport: { width: 576, height: 1024 }, deviceScaleFactor: 1 });
+    const page = await open(context, 'seed=3&platform=android&lang=de');
+    // The first start passes through the language screen, which fetches the pack, then opens the phone.
+    await page.waitForFunction(() => {
+      const scenes = window.dindolo.records.scenes.map((s) => s.scene);
+      return scenes.includes('lang') && scenes.lastIndexOf('main') > scenes.indexOf('lang');
+    }, null, { timeout: 60000 });
+    const scenes = await page.evaluate(() => window.dindolo.records.scenes.map((s) => s.scene));
+    check(scenes.includes('lang'), 'a German device meets the language screen first (' + scenes.join(' > ') + ')');
+    check(served.includes('packs/de.zip'), 'the German pack came from the served pack folder');
+    const installed = await page.evaluate(() => window.Module.FS.analyzePath('/save/de/.installed').exists);
+    check(installed, 'the pack is installed in the save area');
+    await waitFrames(page, 60);
+    await page.waitForFunction(() => window.dindolo.saves > 0 && !window.dindolo.savePending, null, { timeout: 10000 });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.waitForFunction(() => window.dindolo && window.dindolo.frame >= 5, null, { timeout: 60000 });
+    const again = await page.evaluate(() => ({ scenes: window.dindolo.records.scenes.map((s) => s.scene),
+                                               first: window.dindolo.firstFrameAt,
+                                               pack: window.Module.FS.analyzePath('/save/de/.installed').exists,
+                                               ini: new TextDecoder().decode(window.Module.FS.readFile('/save/lang_new.ini')) }));
+    check(/lang\s*=\s*"?de/.test(again.ini), 'the chosen language is kept in the save area (' + again.ini.trim() + ')');
+    check(!again.scenes.includes('lang') && again.scenes[0] === 'main' && again.pack,
+          'after a reload the phone opens at once with the pack kept (' +
+          again.scenes.join(' > ') + ')');
+    figures.push('time to first frame, page and data from the offline copy: ' + again.first.toFixed(0) + ' ms');
+    await context.setOffline(true);
+    await page.reload();
+    const offline = await page.waitForFunction(() => window.dindolo && window.dindolo.frame >= 5, null, { timeout: 60000 })
+      .then(() => true, () => false);
+    check(offline, 'offline, the page still starts from its offline copy');
+    await context.close();
+  }
+
+  // ---- the same scripts as the desktop build: the phone and a game ----
+  {
+    const routes = JSON.parse(fs.readFileSync(path.join(tour, 'routes.json'), 'utf8')).routes;
+    for (const [name, frame, shot] of [['main_modes', 200, 'phone'], ['pop_it', 340, 'pop_it']]) {
+      const route = routes.find((r) => r.name === name);
+      const native = path.join(shotsDir, shot + '_native.png'), web = path.join(shotsDir, shot + '_web.png');
+      nativeShot(route, frame, native);
+      const diff = await webShot(browser, route, frame, web);
+      check(diff.size && diff.off < 0.03, 'the page draws frame ' + frame + ' of the ' + name + ' route as the desktop does (' +
+            (diff.size ? (100 * diff.off).toFixed(2) + '% of pixels off by more than 48, mean difference ' +
+             diff.mean.toFixed(2) : 'sizes differ') + '): ' + web);
+    }
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+
+const wasm = fs.readFileSync(path.join(webDir, 'dindolo.wasm'));
+figures.push('sizes: dindolo.wasm ' + (wasm.length / 1048576).toFixed(2) + ' MiB, gzip -9 ' +
+             (zlib.gzipSync(wasm, { level: 9 }).length / 1048576).toFixed(2) + ' MiB, brotli ' +
+             (zlib.brotliCompressSync(wasm).length / 1048576).toFixed(2) + ' MiB; dindolo.js ' +
+             (fs.statSync(path.join(webDir, 'dindolo.js')).size / 1024).toFixed(0) + ' KiB; dindolo.data ' +
+             (fs.statSync(path.join(webDir, 'dindolo.data')).size / 1048576).toFixed(1) + ' MiB');
+console.log('figures:');
+for (const f of figures) console.log('  ' + f);
+console.log(passed + ' passed, ' + failed + ' failed');
+process.exit(failed ? 1 : 0);
