@@ -91,7 +91,8 @@
         audio.pendingArm = null;
         const heard = contextToPage(m.onset);
         const pipeline = 1000 * ((audio.ctx.baseLatency || 0) + (audio.ctx.outputLatency || 0));
-        state.audio.latencies.push({ press, heard, ms: heard - press.time, pipeline, ours: heard - press.time - pipeline });
+        state.audio.latencies.push({ press, heard, ms: heard - press.time, pipeline, ours: heard - press.time - pipeline,
+                                     toFrame: press.appliedAt - press.time });
       }
     };
     node.connect(audio.ctx.destination);
@@ -124,7 +125,7 @@
       audio.ctx = new Ctx();
     }
     if (audio.ctx.sampleRate !== 48000) console.warn('dindolo: the audio runs at ' + audio.ctx.sampleRate + ' Hz');
-    const target = Number(params.get('audio_target')) || frames;
+    const target = Number(params.get('audio_target')) || 2 * frames;
     state.audio.target = target;
     const update = () => {
       state.audio.state = audio.ctx.state;
@@ -284,7 +285,10 @@
     },
     pressApplied(frame) {
       const press = unmatched.shift();
-      if (press) press.frame = frame;
+      if (press) {
+        press.frame = frame;
+        press.appliedAt = performance.now();
+      }
     },
     runStarted() { state.started = true; },
     runEnded() { state.ended = true; },

@@ -1,6 +1,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -34,6 +35,7 @@ std::deque<WebEvent> g_events;
 Engine* g_engine = nullptr;
 double g_last_step = 0;
 double g_backlog = 0;
+bool g_running = false;
 
 // The canvas fills the page, so a point in CSS pixels from the page's corner is a point on the canvas;
 // the canvas has device pixels, more of them than CSS pixels on a high-density screen.
@@ -47,6 +49,31 @@ double pixel_scale() {
 
 void push(WebEvent ev) { g_events.push_back(ev); }
 
+// Runs the frames that are due by the clock; `early` lets a press start one half a frame ahead of the
+// next animation frame, so that a tap is heard sooner. The frame taken early is not run again at the
+// animation frame: the count per second stays 60.
+void run_due_frames(Engine& engine, bool early) {
+  const double now = emscripten_get_now();
+  const double frame_ms = 1000.0 / kFps;
+  g_backlog += g_last_step > 0 ? now - g_last_step : frame_ms;
+  g_last_step = now;
+  if (g_backlog > 4 * frame_ms) g_backlog = frame_ms;
+  const double due = early ? 0.5 * frame_ms : 0.75 * frame_ms;
+  int runs = 0;
+  while (g_backlog >= due && runs < 2) {
+    const double start = emscripten_get_now();
+    engine.run_frame();
+    web_page::frame_done(engine.frames_run(), emscripten_get_now() - start);
+    g_backlog = std::max(g_backlog - frame_ms, -frame_ms);
+    ++runs;
+    if (early) break;
+  }
+}
+
+void press_now() {
+  if (g_engine && g_running) run_due_frames(*g_engine, true);
+}
+
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
   if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
   const double s = pixel_scale();
@@ -56,6 +83,7 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
   ev.x = e->clientX * s;
   ev.y = e->clientY * s;
   push(ev);
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) press_now();
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
@@ -72,6 +100,7 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
     ev.y = t.clientY * s;
     push(ev);
   }
+  if (type == EMSCRIPTEN_EVENT_TOUCHSTART) press_now();
   // Handled here: the browser neither scrolls nor zooms the page, nor adds mouse events of its own.
   return EM_TRUE;
 }
@@ -127,24 +156,13 @@ void step(void* arg) {
   const Options& o = engine.options();
   if (engine.quit_requested() || (o.frames && engine.frames_run() >= *o.frames)) {
     emscripten_cancel_main_loop();
+    g_running = false;
     web_page::run_ended();
     return;
   }
   // 60 game frames a second: one per animation frame on a 60 Hz screen, every other one at 120 Hz, two
   // now and then on a slow one; a long gap (a debugger, a sleeping tablet) is not made up.
-  const double now = emscripten_get_now();
-  const double frame_ms = 1000.0 / kFps;
-  g_backlog += g_last_step > 0 ? now - g_last_step : frame_ms;
-  g_last_step = now;
-  if (g_backlog > 4 * frame_ms) g_backlog = frame_ms;
-  int runs = 0;
-  while (g_backlog >= 0.75 * frame_ms && runs < 2) {
-    const double start = emscripten_get_now();
-    engine.run_frame();
-    web_page::frame_done(engine.frames_run(), emscripten_get_now() - start);
-    g_backlog -= frame_ms;
-    ++runs;
-  }
+  run_due_frames(engine, false);
 }
 
 }  // namespace
@@ -227,6 +245,7 @@ void run_frames(Engine& engine) {
   // The save area lives in memory and is copied to IndexedDB after every write.
   durable::on_written([] { dindolo_js_sync_save(); });
   web_page::run_started();
+  g_running = true;
   // Never returns: the stack unwinds and the page's animation frames take over.
   emscripten_set_main_loop_arg(step, &engine, 0, 1);
 }

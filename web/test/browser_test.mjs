@@ -250,7 +250,8 @@ try {
                    'the output median ' + median(heard).toFixed(1) + ' ms (max ' + Math.max(...heard).toFixed(1) +
                    '); of which the browser\'s own output pipeline (baseLatency + outputLatency) ' +
                    latencies[0].pipeline.toFixed(1) + ' ms; press to the sample leaving the worklet median ' +
-                   median(ours).toFixed(1) + ' ms (max ' + Math.max(...ours).toFixed(1) + ')');
+                   median(ours).toFixed(1) + ' ms (max ' + Math.max(...ours).toFixed(1) + '), press to the frame that ' +
+                   'saw it median ' + median(latencies.map((l) => l.toFrame)).toFixed(1) + ' ms');
     }
     check(latencies.length >= keys.length / 2, 'the onset of the tapped sounds reached the audio output');
     await waitFrames(page, 300);
