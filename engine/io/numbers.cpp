@@ -96,7 +96,10 @@ std::string shortest_real_text(double value) {
   if (exponent < 0) {
     fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
   } else if (exponent + 1 >= n) {
-    fixed += mantissa + std::string(static_cast<size_t>(exponent + 1 - n), '0');
+    // A whole number is written with its exact digits, as printf's %.0f has them, not padded zeros.
+    char whole[400];
+    std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
+    fixed += whole;
   } else {
     fixed += mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
              mantissa.substr(static_cast<size_t>(exponent + 1));

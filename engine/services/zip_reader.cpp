@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "engine/services/zip_archive.h"
@@ -180,7 +181,12 @@ class OwnArchive final : public ZipArchive {
     const int got = stbi_zlib_decode_noheader_buffer(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
                                                      reinterpret_cast<const char*>(data), static_cast<int>(e.packed));
     if (got < 0) {
-      why = "Zlib error: the compressed data is damaged or unpacks to more than declared";
+      // Filling the buffer to its last byte means the entry holds more than it declares: hand over what
+      // fits, and the extraction stops at the first byte past the declared size.
+      const char* reason = stbi_failure_reason();
+      if (reason && std::string_view(reason) == "output buffer limit")
+        return std::make_unique<OwnEntry>(std::move(out), e.crc);
+      why = "Zlib error: the compressed data is damaged";
       return nullptr;
     }
     out.resize(static_cast<size_t>(got));
