@@ -76,7 +76,9 @@ target_link_options(dindolo PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','HEAPF32','HEAPU8','addRunDependency','removeRunDependency']"
   --js-library ${WEB_JS_LIBRARY}
   "SHELL:--preload-file ${DINDOLO_NATIVE_BUILD}/data@/data")
-set_target_properties(dindolo PROPERTIES LINK_DEPENDS ${WEB_JS_LIBRARY})
+# The data package is made at link time: a changed file of the data tree links the page again.
+file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS ${DINDOLO_NATIVE_BUILD}/data/*)
+set_target_properties(dindolo PROPERTIES LINK_DEPENDS "${WEB_JS_LIBRARY};${WEB_DATA_FILES}")
 
 # The page around the program.
 foreach(page_file index.html page.js audio-worklet.js sw.js manifest.webmanifest)
