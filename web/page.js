@@ -348,6 +348,8 @@
     for (const name of ['seed', 'clock', 'frames', 'build-config'])
       if (params.get(name)) args.push('--' + name, params.get(name));
     if (params.get('network') === 'off') args.push('--network', 'off');
+    // A replay, as the desktop's --headless: frames as fast as they go, the sound mixed along with them.
+    if (params.get('headless') === '1') args.push('--headless');
     for (const shot of params.getAll('screenshot')) args.push('--screenshot', shot);
     if (window.dindoloScript) {
       Module.FS.writeFile('/tmp/script.jsonl', window.dindoloScript);

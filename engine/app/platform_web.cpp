@@ -160,6 +160,16 @@ void step(void* arg) {
     web_page::run_ended();
     return;
   }
+  if (o.headless) {
+    // A headless run (a replayed script) goes as fast as it can, yielding to the page now and then.
+    const double until = emscripten_get_now() + 12;
+    do {
+      const double start = emscripten_get_now();
+      engine.run_frame();
+      web_page::frame_done(engine.frames_run(), emscripten_get_now() - start);
+    } while (emscripten_get_now() < until && !engine.quit_requested() && !(o.frames && engine.frames_run() >= *o.frames));
+    return;
+  }
   // 60 game frames a second: one per animation frame on a 60 Hz screen, every other one at 120 Hz, two
   // now and then on a slow one; a long gap (a debugger, a sleeping tablet) is not made up.
   run_due_frames(engine, false);

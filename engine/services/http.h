@@ -112,6 +112,8 @@ class FetchHttp final : public Downloader {
   void poll() override;
   int download(const std::string& url, const std::filesystem::path& target, Listener listener) override;
   void probe(const std::string& url, std::function<void(bool)> done) override;
+  // On the spot the page cannot wait for a server; it answers whether the browser is online.
+  std::optional<bool> probe_now(const std::string& url) override;
 
   struct Transfer;  // one running GET or probe; public only for the fetch callbacks
 

@@ -1,3 +1,4 @@
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>
@@ -139,6 +140,11 @@ void FetchHttp::probe(const std::string& url, std::function<void(bool)> done) {
   t->probe_done = std::move(done);
   t->fetch = start("HEAD", url, t.get());
   transfers_.emplace(t->id, std::move(t));
+}
+
+std::optional<bool> FetchHttp::probe_now(const std::string& url) {
+  if (!network_.online() || is_file_url(url)) return false;
+  return emscripten_run_script_int("navigator.onLine ? 1 : 0") != 0;
 }
 
 bool FetchHttp::cancel(int id) {

@@ -133,59 +133,71 @@ async function twoFingers(page, cdp, a, b) {
   })), before);
 }
 
-// The native build's picture of a tour route's frame, and the page's of the same script.
-function nativeShot(route, frame, file) {
+// The tour routes of the desktop's screenshots (tests/scenario/tour), each played headless by the
+// native build and by the page from the same script, seed, clock and save files.
+const routeOptions = (route) => ({ seed: String(route.seed ?? 3), clock: route.clock ?? '2026-12-30T10:00:00',
+                                   platform: route.platform ?? 'android', lang: route.device_language ?? 'en' });
+const shotName = (shot) => shot.name ?? shot.scene;
+
+function nativeShots(route, dir) {
   const save = fs.mkdtempSync(path.join(os.tmpdir(), 'dindolo-native-'));
   for (const [name, text] of Object.entries(route.save || {})) fs.writeFileSync(path.join(save, name), text);
+  const o = routeOptions(route);
+  const last = Math.max(...route.shots.map((s) => s.frame));
   execFileSync(path.join(nativeDir, 'dindolo'), [
-    '--headless', '--frames', String(frame + 1), '--script', path.join(tour, route.script),
-    '--save-dir', save, '--data-dir', path.join(nativeDir, 'data'), '--seed', String(route.seed ?? 3),
-    '--clock', route.clock ?? '2026-12-30T10:00:00', '--platform', route.platform ?? 'android',
-    '--device-language', route.device_language ?? 'en', '--display', '576x1024',
-    '--screenshot', frame + ':' + file], { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
-                                           stdio: ['ignore', 'ignore', 'pipe'] });
+    '--headless', '--frames', String(last + 1), '--script', path.join(tour, route.script),
+    '--save-dir', save, '--data-dir', path.join(nativeDir, 'data'), '--seed', o.seed, '--clock', o.clock,
+    '--platform', o.platform, '--device-language', o.lang, '--display', '576x1024',
+    ...route.shots.flatMap((s) => ['--screenshot', s.frame + ':' + path.join(dir, shotName(s) + '_native.png')])],
+    { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }, stdio: ['ignore', 'ignore', 'pipe'] });
   fs.rmSync(save, { recursive: true, force: true });
 }
 
-async function webShot(browser, route, frame, file) {
+async function webShots(browser, route, dir) {
   const context = await browser.newContext({ viewport: { width: 576, height: 1024 }, deviceScaleFactor: 1 });
   const script = fs.readFileSync(path.join(tour, route.script), 'utf8');
   await context.addInitScript(([s, save]) => {
     window.dindoloScript = s;
     window.dindoloSave = save;
   }, [script, route.save || {}]);
-  const query = new URLSearchParams({ seed: String(route.seed ?? 3), clock: route.clock ?? '2026-12-30T10:00:00',
-                                      platform: route.platform ?? 'android', lang: route.device_language ?? 'en',
-                                      offline: 'no', screenshot: frame + ':/tmp/shot.png' });
+  const last = Math.max(...route.shots.map((s) => s.frame));
+  const query = new URLSearchParams({ ...routeOptions(route), headless: '1', offline: 'no', frames: String(last + 1),
+                                      display: '576x1024' });
+  for (const s of route.shots) query.append('screenshot', s.frame + ':/tmp/' + shotName(s) + '.png');
   const page = await open(context, query.toString());
-  await page.waitForFunction((f) => window.dindolo.frame > f + 1, frame, { timeout: 120000 });
-  const bytes = await page.evaluate(() => Array.from(window.Module.FS.readFile('/tmp/shot.png')));
-  fs.writeFileSync(file, Buffer.from(bytes));
-  // Compared in the page, which decodes PNGs itself.
-  const native = fs.readFileSync(file.replace(/_web\.png$/, '_native.png')).toString('base64');
-  const diff = await page.evaluate(async ([a, b]) => {
-    const decode = async (b64) => {
-      const blob = await (await fetch('data:image/png;base64,' + b64)).blob();
-      const bitmap = await createImageBitmap(blob);
-      const c = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const g = c.getContext('2d');
-      g.drawImage(bitmap, 0, 0);
-      return g.getImageData(0, 0, bitmap.width, bitmap.height);
-    };
-    const x = await decode(a), y = await decode(b);
-    if (x.width !== y.width || x.height !== y.height) return { size: false };
-    let off = 0, total = 0;
-    for (let i = 0; i < x.data.length; i += 4) {
-      let d = 0;
-      for (let k = 0; k < 3; k++) d = Math.max(d, Math.abs(x.data[i + k] - y.data[i + k]));
-      total += d;
-      if (d > 48) off++;
-    }
-    const n = x.data.length / 4;
-    return { size: true, off: off / n, mean: total / n };
-  }, [Buffer.from(bytes).toString('base64'), native]);
+  await page.waitForFunction(() => window.dindolo.ended, null, { timeout: 120000 });
+  const results = [];
+  for (const s of route.shots) {
+    const name = shotName(s);
+    const bytes = await page.evaluate((n) => Array.from(window.Module.FS.readFile('/tmp/' + n + '.png')), name);
+    const web = path.join(dir, name + '_web.png');
+    fs.writeFileSync(web, Buffer.from(bytes));
+    const native = fs.readFileSync(path.join(dir, name + '_native.png')).toString('base64');
+    // Compared in the page, which decodes PNGs itself.
+    const diff = await page.evaluate(async ([a, b]) => {
+      const decode = async (b64) => {
+        const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+        const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const g = c.getContext('2d');
+        g.drawImage(bitmap, 0, 0);
+        return g.getImageData(0, 0, bitmap.width, bitmap.height);
+      };
+      const x = await decode(a), y = await decode(b);
+      if (x.width !== y.width || x.height !== y.height) return { size: false };
+      let off = 0, total = 0;
+      for (let i = 0; i < x.data.length; i += 4) {
+        let d = 0;
+        for (let k = 0; k < 3; k++) d = Math.max(d, Math.abs(x.data[i + k] - y.data[i + k]));
+        total += d;
+        if (d > 48) off++;
+      }
+      const n = x.data.length / 4;
+      return { size: true, off: off / n, mean: total / n };
+    }, [Buffer.from(bytes).toString('base64'), native]);
+    results.push({ name, frame: s.frame, web, ...diff });
+  }
   await context.close();
-  return diff;
+  return results;
 }
 
 const chromiumPath = findChromium();
@@ -299,17 +311,17 @@ try {
     await context.close();
   }
 
-  // ---- the same scripts as the desktop build: the phone and a game ----
+  // ---- every scene of the desktop's tour, from the same scripts: the phone, calls, messages, the phone
+  // book, the languages, the grown-up check, the menus and dances, and every game ----
   {
     const routes = JSON.parse(fs.readFileSync(path.join(tour, 'routes.json'), 'utf8')).routes;
-    for (const [name, frame, shot] of [['main_modes', 200, 'phone'], ['pop_it', 340, 'pop_it']]) {
-      const route = routes.find((r) => r.name === name);
-      const native = path.join(shotsDir, shot + '_native.png'), web = path.join(shotsDir, shot + '_web.png');
-      nativeShot(route, frame, native);
-      const diff = await webShot(browser, route, frame, web);
-      check(diff.size && diff.off < 0.03, 'the page draws frame ' + frame + ' of the ' + name + ' route as the desktop does (' +
-            (diff.size ? (100 * diff.off).toFixed(2) + '% of pixels off by more than 48, mean difference ' +
-             diff.mean.toFixed(2) : 'sizes differ') + '): ' + web);
+    for (const route of routes.filter((r) => (r.shots || []).length)) {
+      nativeShots(route, shotsDir);
+      for (const r of await webShots(browser, route, shotsDir)) {
+        check(r.size && r.off < 0.03, 'route ' + route.name + ', frame ' + r.frame + ': the page draws what the desktop ' +
+              'draws (' + (r.size ? (100 * r.off).toFixed(2) + '% of pixels off by more than 48, mean difference ' +
+              r.mean.toFixed(2) : 'sizes differ') + '): ' + r.web);
+      }
     }
   }
 } finally {
