@@ -266,8 +266,14 @@ try {
                    'saw it median ' + median(latencies.map((l) => l.toFrame)).toFixed(1) + ' ms');
     }
     check(latencies.length >= keys.length / 2, 'the onset of the tapped sounds reached the audio output');
+    const before = await page.evaluate(() => ({ frame: window.dindolo.frame, at: performance.now(),
+                                                underruns: window.dindolo.audio.underruns }));
     await waitFrames(page, 300);
-    const stats = await page.evaluate(() => ({ ms: window.dindolo.frameMs.slice(-300), audio: window.dindolo.audio }));
+    const stats = await page.evaluate(() => ({ ms: window.dindolo.frameMs.slice(-300), audio: window.dindolo.audio,
+                                               frame: window.dindolo.frame, at: performance.now() }));
+    figures.push('frame rate on the phone screen: ' + ((stats.frame - before.frame) * 1000 / (stats.at - before.at)).toFixed(1) +
+                 ' game frames a second over ' + ((stats.at - before.at) / 1000).toFixed(1) + ' s; audio underruns meanwhile: ' +
+                 (stats.audio.underruns - before.underruns) + ' blocks of 128 frames');
     figures.push('frame CPU on the phone screen (run_frame, last 300 frames, SwiftShader): median ' +
                  median(stats.ms).toFixed(2) + ' ms, p95 ' + pct(stats.ms, 0.95).toFixed(2) + ' ms');
     figures.push('audio: ' + JSON.stringify({ target: stats.audio.target, base: stats.audio.baseLatency,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/services/files.h"
 #include "tests/engine/services/support.h"
 
@@ -137,6 +139,51 @@ TEST_P(ZipTest, DamagedEntriesAndHeadersThatDisagreeAreRefused) {
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(fs::exists(dir.path() / "out"));
   }
+}
+
+// Damage anywhere in an archive (headers, directory, data) is refused or unpacked inside the target,
+// never written elsewhere, never a crash.
+TEST_P(ZipTest, RandomDamageStaysInsideTheTarget) {
+  TempDir dir;
+  make_zip(dir.path() / "good.zip", {{"de/", ""}, {"de/one.ogg", std::string(300, 'x')}, {"de/two.ogg", "2"},
+                                     {"de/deep/three.ogg", std::string(5000, 'y') + "z"}});
+  const std::string good = read_text(dir.path() / "good.zip");
+  std::mt19937 rng(21);
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = good;
+    for (int k = 1 + round % 4; k > 0; --k)
+      bytes[std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(rng)] = static_cast<char>(rng());
+    const fs::path area = dir.path() / ("area" + std::to_string(round));
+    write_text(area / "p.zip", bytes);
+    ZipResult r = extract(area / "p.zip", area / "out", {64, 1 << 20});
+    for (const auto& name : files_under(area)) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(name == "p.zip" || name.rfind("out/", 0) == 0);
+      EXPECT_FALSE(fs::is_symlink(area / name));
+    }
+    if (!r.ok) {
+      EXPECT_FALSE(fs::exists(area / "out"));
+    }
+    fs::remove_all(area);
+  }
+}
+
+// Names without the UTF-8 flag that are not UTF-8 are code page 437, as every ZIP tool reads them.
+TEST(ZipReaders, OldStyleNamesReadAlike) {
+  TempDir dir;
+  const fs::path archive = dir.path() / "p.zip";
+  int err = 0;
+  zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  static const char content[] = "x";
+  zip_source_t* src = zip_source_buffer(z, content, 1, 0);
+  ASSERT_GE(zip_file_add(z, "de/gr\x81n\xe1.ogg", src, ZIP_FL_ENC_RAW), 0);
+  zip_close(z);
+  ZipResult a = extract_zip(archive, dir.path() / "libzip", {}, ZipReader::libzip);
+  ZipResult b = extract_zip(archive, dir.path() / "own", {}, ZipReader::own);
+  ASSERT_TRUE(a.ok) << a.error;
+  ASSERT_TRUE(b.ok) << b.error;
+  EXPECT_EQ(files_under(dir.path() / "own"), files_under(dir.path() / "libzip"));
+  EXPECT_EQ(files_under(dir.path() / "own"), (std::vector<std::string>{"de/gr\u00fcn\u00df.ogg"}));
 }
 
 // The packs the game ships unpack to the same files, byte for byte, with either reader.
