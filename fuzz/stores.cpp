@@ -54,8 +54,12 @@ void zip_with(Bytes b, eng::services::ZipReader reader, const char* scratch) {
 }
 }  // namespace
 
-void zip(Bytes b) { zip_with(b, eng::services::ZipReader::libzip, "zip"); }
+void zip(Bytes b) {
+  zip_with(b, eng::services::ZipReader::libzip, "zip");
+}
 // The web build's own reader must hold the same line.
-void zip_own(Bytes b) { zip_with(b, eng::services::ZipReader::own, "zip_own"); }
+void zip_own(Bytes b) {
+  zip_with(b, eng::services::ZipReader::own, "zip_own");
+}
 
 }  // namespace fuzz

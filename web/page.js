@@ -125,7 +125,10 @@
       audio.ctx = new Ctx();
     }
     if (audio.ctx.sampleRate !== 48000) console.warn('dindolo: the audio runs at ' + audio.ctx.sampleRate + ' Hz');
-    const target = Number(params.get('audio_target')) || 2 * frames;
+    // The browser runs the worklet for one device buffer (its base latency) at a time, back to back: the
+    // ring must outlast such a burst and the page's answer to it.
+    const burst = Math.ceil((audio.ctx.baseLatency || 0) * audio.ctx.sampleRate / 128) * 128;
+    const target = Number(params.get('audio_target')) || Math.max(2 * frames, burst + frames);
     state.audio.target = target;
     const update = () => {
       state.audio.state = audio.ctx.state;

@@ -21,7 +21,8 @@ void SnapshotWriter::write(std::filesystem::path path, eng::gfx::Pixels pixels) 
   if constexpr (!eng::kHasThreads) {
     // No worker in this build: the snapshot is written now, between two frames.
     std::string error;
-    if (!eng::gfx::save_png(path.string(), pixels, &error)) failures_.push_back(path.filename().string() + ": " + error);
+    if (!eng::gfx::save_png(path.string(), pixels, &error))
+      failures_.push_back(path.filename().string() + ": " + error);
     return;
   }
   {

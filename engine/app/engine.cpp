@@ -205,7 +205,6 @@ void Engine::apply(const ScriptAction& a) {
   }
 }
 
-
 void Engine::deliver_async() {
   for (auto& fn : async_pollers_) fn();
   auto notifications = std::move(pending_notifications_);

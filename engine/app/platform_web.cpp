@@ -23,8 +23,19 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 
 struct WebEvent {
-  enum Type { mouse_down, mouse_move, mouse_up, finger_down, finger_move, finger_up, key_down, key_up, hidden,
-              visible, resize } type;
+  enum Type {
+    mouse_down,
+    mouse_move,
+    mouse_up,
+    finger_down,
+    finger_move,
+    finger_up,
+    key_down,
+    key_up,
+    hidden,
+    visible,
+    resize
+  } type;
   long long id = 0;
   double x = 0, y = 0;  // canvas pixels
   int w = 0, h = 0;
@@ -47,7 +58,9 @@ double pixel_scale() {
   return css_w > 0 ? w / css_w : 1.0;
 }
 
-void push(WebEvent ev) { g_events.push_back(ev); }
+void push(WebEvent ev) {
+  g_events.push_back(ev);
+}
 
 // Runs the frames that are due by the clock; `early` lets a press start one half a frame ahead of the
 // next animation frame, so that a tap is heard sooner. The frame taken early is not run again at the
@@ -92,7 +105,7 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
-    WebEvent ev{type == EMSCRIPTEN_EVENT_TOUCHSTART ? WebEvent::finger_down
+    WebEvent ev{type == EMSCRIPTEN_EVENT_TOUCHSTART  ? WebEvent::finger_down
                 : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? WebEvent::finger_move
                                                      : WebEvent::finger_up};
     ev.id = t.identifier;
@@ -167,7 +180,8 @@ void step(void* arg) {
       const double start = emscripten_get_now();
       engine.run_frame();
       web_page::frame_done(engine.frames_run(), emscripten_get_now() - start);
-    } while (emscripten_get_now() < until && !engine.quit_requested() && !(o.frames && engine.frames_run() >= *o.frames));
+    } while (emscripten_get_now() < until && !engine.quit_requested() &&
+             !(o.frames && engine.frames_run() >= *o.frames));
     return;
   }
   // 60 game frames a second: one per animation frame on a 60 Hz screen, every other one at 120 Hz, two
@@ -225,8 +239,10 @@ void Engine::poll_platform() {
 void attach_platform_outputs() {
   // Every record reaches the page, where its tests and its console read them.
   using C = records::Channel;
-  const std::pair<C, const char*> channels[] = {{C::Events, "events"}, {C::Sounds, "sounds"},
-                                                {C::Scenes, "scenes"}, {C::Notifications, "notifications"},
+  const std::pair<C, const char*> channels[] = {{C::Events, "events"},
+                                                {C::Sounds, "sounds"},
+                                                {C::Scenes, "scenes"},
+                                                {C::Notifications, "notifications"},
                                                 {C::Misses, "misses"}};
   for (const auto& [channel, name] : channels) {
     records::set_sink(channel, [name = name](const nlohmann::json& r) {

@@ -18,10 +18,20 @@ void dindolo_js_audio_stop();
 
 namespace eng::web_page {
 
-inline void record(const char* channel, const std::string& json) { dindolo_js_record(channel, json.c_str()); }
-inline void frame_done(long frame, double ms) { dindolo_js_frame_done(static_cast<double>(frame), ms); }
-inline void press_applied(long frame) { dindolo_js_press_applied(static_cast<double>(frame)); }
-inline void run_started() { dindolo_js_run_started(); }
-inline void run_ended() { dindolo_js_run_ended(); }
+inline void record(const char* channel, const std::string& json) {
+  dindolo_js_record(channel, json.c_str());
+}
+inline void frame_done(long frame, double ms) {
+  dindolo_js_frame_done(static_cast<double>(frame), ms);
+}
+inline void press_applied(long frame) {
+  dindolo_js_press_applied(static_cast<double>(frame));
+}
+inline void run_started() {
+  dindolo_js_run_started();
+}
+inline void run_ended() {
+  dindolo_js_run_ended();
+}
 
 }  // namespace eng::web_page

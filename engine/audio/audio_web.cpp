@@ -16,7 +16,9 @@ Audio* g_pulled = nullptr;  // the Audio whose device is open
 }
 
 Audio* pulled_audio();
-Audio* pulled_audio() { return g_pulled; }
+Audio* pulled_audio() {
+  return g_pulled;
+}
 
 bool Audio::open_device() {
   if (device_) return true;

@@ -153,7 +153,8 @@ bool ogg_tail_complete(std::span<const std::byte> tail) {
   return false;
 }
 
-std::optional<Pcm> decode_ogg(std::span<const std::byte> bytes, std::string_view what, VorbisDecoder decoder) {
+std::optional<Pcm> decode_ogg(std::span<const std::byte> bytes, std::string_view what,
+                              VorbisDecoder decoder) {
   if (sniff(bytes) != Format::Ogg) {
     fail(what, "not an Ogg file");
     return std::nullopt;
@@ -250,6 +251,5 @@ std::vector<std::byte> encode_wav16(std::span<const float> interleaved, int chan
   }
   return b;
 }
-
 
 }  // namespace eng::audio

@@ -35,7 +35,8 @@ std::unique_ptr<RateConverter> make_rate_converter(int channels, double ratio, R
 
 std::unique_ptr<RateConverter> make_sinc_converter(int channels, double ratio, ResampleQuality quality);
 #if !DINDOLO_WEB
-std::unique_ptr<RateConverter> make_libsamplerate_converter(int channels, double ratio, ResampleQuality quality);
+std::unique_ptr<RateConverter> make_libsamplerate_converter(int channels, double ratio,
+                                                            ResampleQuality quality);
 #endif
 
 }  // namespace eng::audio

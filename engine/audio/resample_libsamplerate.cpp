@@ -34,7 +34,8 @@ class SrcConverter final : public RateConverter {
 
 }  // namespace
 
-std::unique_ptr<RateConverter> make_libsamplerate_converter(int channels, double ratio, ResampleQuality quality) {
+std::unique_ptr<RateConverter> make_libsamplerate_converter(int channels, double ratio,
+                                                            ResampleQuality quality) {
   if (src_is_valid_ratio(ratio) == 0) return nullptr;
   int err = 0;
   SRC_STATE* state =

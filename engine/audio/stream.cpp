@@ -42,8 +42,8 @@ std::optional<StreamInfo> probe_ogg_file(const std::string& path, std::string_vi
     eng::log_line("audio: " + std::string(what) + ": not a readable Ogg Vorbis stream");
   } else {
     const int64_t total = vorbis->frames();
-    if (vorbis->channels() < 1 || vorbis->channels() > 2 || vorbis->rate() < 1000 || vorbis->rate() > 384000 ||
-        total <= 0) {
+    if (vorbis->channels() < 1 || vorbis->channels() > 2 || vorbis->rate() < 1000 ||
+        vorbis->rate() > 384000 || total <= 0) {
       eng::log_line("audio: " + std::string(what) + ": unsupported or empty Ogg stream");
     } else {
       out = StreamInfo{path, vorbis->channels(), vorbis->rate(), frames_at_mix_rate(total, vorbis->rate())};
@@ -66,7 +66,8 @@ std::unique_ptr<StreamCursor> StreamCursor::open(const StreamInfo& info, int64_t
   c->cycle_ = std::max(cycle, info.frames);
   c->loop_ = loop;
   if (info.rate != kRate) {
-    c->src_ = make_rate_converter(info.channels, static_cast<double>(kRate) / info.rate, ResampleQuality::fast);
+    c->src_ =
+        make_rate_converter(info.channels, static_cast<double>(kRate) / info.rate, ResampleQuality::fast);
     if (!c->src_) return nullptr;
   }
   c->in_buf_.resize(static_cast<size_t>(kInFrames * info.channels));

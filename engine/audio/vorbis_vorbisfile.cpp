@@ -74,7 +74,8 @@ class VorbisFileStream final : public VorbisStream {
     for (;;) {
       float** planes = nullptr;
       int section = 0;
-      const long n = ov_read_float(&vf_, &planes, static_cast<int>(std::min<long>(max_frames, 4096)), &section);
+      const long n =
+          ov_read_float(&vf_, &planes, static_cast<int>(std::min<long>(max_frames, 4096)), &section);
       if (n == OV_HOLE) continue;
       if (n < 0) return -1;
       for (long f = 0; f < n; ++f)

@@ -134,7 +134,6 @@ void Display::drop_context() {
   context_ = nullptr;
 }
 
-
 bool Display::follow_drawable_size() {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -181,6 +180,5 @@ void Display::set_fullscreen(bool on) {
 void Display::make_current() const {
   SDL_GL_MakeCurrent(window_, context_);
 }
-
 
 }  // namespace eng::gfx

@@ -61,8 +61,9 @@ void Display::surface_size(int* width, int* height) const {
 void Display::swap() {}  // the browser shows the canvas when the frame's callback returns
 
 void Display::drop_context() {
-  if (context_) emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(
-                    reinterpret_cast<intptr_t>(context_)));
+  if (context_)
+    emscripten_webgl_destroy_context(
+        static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(context_)));
   context_ = nullptr;
 }
 
@@ -77,7 +78,9 @@ bool Display::follow_drawable_size() {
   return true;
 }
 
-Vec2 Display::window_point_to_pixels(float x, float y) const { return {x, y}; }
+Vec2 Display::window_point_to_pixels(float x, float y) const {
+  return {x, y};
+}
 
 void Display::set_fullscreen(bool) {}  // the page asks for full screen itself, from a tap
 

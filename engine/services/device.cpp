@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 
-
 #include "engine/io/log.h"
 
 namespace eng::services {

@@ -161,7 +161,8 @@ int CurlHttp::download(const std::string& url, const fs::path& target, Listener 
   t->file = std::fopen(t->temp.c_str(), "wb");
   if (!t->file) {
     log_line("http: cannot write " + t->temp.string());
-    offline_failures_.push_back({std::move(t->listener), early_http_failure(id, url, "cannot write the target")});
+    offline_failures_.push_back(
+        {std::move(t->listener), early_http_failure(id, url, "cannot write the target")});
     return id;
   }
   CURL* easy = curl_easy_init();

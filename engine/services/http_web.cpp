@@ -30,7 +30,9 @@ namespace {
 
 // The callbacks come from the browser between frames; they only note what happened, and poll() tells
 // the listeners on the game thread.
-FetchHttp::Transfer* transfer_of(emscripten_fetch_t* f) { return static_cast<FetchHttp::Transfer*>(f->userData); }
+FetchHttp::Transfer* transfer_of(emscripten_fetch_t* f) {
+  return static_cast<FetchHttp::Transfer*>(f->userData);
+}
 
 void on_progress(emscripten_fetch_t* f) {
   auto* t = transfer_of(f);

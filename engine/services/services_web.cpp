@@ -15,8 +15,9 @@ std::unique_ptr<Services> make_platform_services(const ServiceOptions& options) 
   auto http = std::make_unique<FetchHttp>(options.save_root, s->events, s->network);
   FetchHttp& fetch = *http;
   s->http = std::move(http);
-  s->voice_packs = std::make_unique<DesktopVoicePacks>(options.save_root, options.pack_source, fetch, s->events,
-                                                       s->network, ZipLimits{}, options.deterministic);
+  s->voice_packs =
+      std::make_unique<DesktopVoicePacks>(options.save_root, options.pack_source, fetch, s->events,
+                                          s->network, ZipLimits{}, options.deterministic);
   s->remote_config =
       std::make_unique<DesktopRemoteConfig>(options.save_root, options.remote_config, fetch, s->events);
   s->analytics = std::make_unique<DesktopAnalytics>(options.save_root);

@@ -1,7 +1,7 @@
 #pragma once
 // Text drawn into an image with the system fonts (Pango + Cairo; the browser's canvas in the web
-// build), for texts the bitmap fonts cannot draw. The font family is named per script, so that fontconfig's fallback never picks a stray font;
-// right-to-left scripts are laid out right to left.
+// build), for texts the bitmap fonts cannot draw. The font family is named per script, so that fontconfig's
+// fallback never picks a stray font; right-to-left scripts are laid out right to left.
 #include <cstdint>
 #include <string>
 #include <string_view>

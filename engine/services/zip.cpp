@@ -50,7 +50,8 @@ ZipResult list_entries(ZipArchive& z, const ZipLimits& limits, std::vector<Entry
   return ok;
 }
 
-bool copy_entry(ZipArchive& z, const Entry& e, const fs::path& out_path, uint64_t& budget, std::string& error) {
+bool copy_entry(ZipArchive& z, const Entry& e, const fs::path& out_path, uint64_t& budget,
+                std::string& error) {
   std::unique_ptr<ZipEntryReader> in = z.open(e.index, error);
   if (!in) {
     error = "cannot open entry \"" + e.name + "\": " + error;

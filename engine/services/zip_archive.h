@@ -32,7 +32,8 @@ class ZipArchive {
 };
 
 // Null (and why) when the file is not an archive the reader accepts.
-std::unique_ptr<ZipArchive> open_zip_archive(const std::filesystem::path& path, ZipReader reader, std::string& why);
+std::unique_ptr<ZipArchive> open_zip_archive(const std::filesystem::path& path, ZipReader reader,
+                                             std::string& why);
 std::unique_ptr<ZipArchive> open_own_zip(const std::filesystem::path& path, std::string& why);
 #if !DINDOLO_WEB
 std::unique_ptr<ZipArchive> open_libzip(const std::filesystem::path& path, std::string& why);

@@ -20,9 +20,15 @@ constexpr uint32_t kEndRecord = 0x06054b50, kZip64End = 0x06064b50, kZip64Locato
 constexpr uint32_t kCentral = 0x02014b50, kLocal = 0x04034b50;
 constexpr uint16_t kFlagEncrypted = 1, kFlagDescriptor = 8, kFlagUtf8 = 0x800;
 
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t u32(const uint8_t* p) { return u16(p) | static_cast<uint32_t>(u16(p + 2)) << 16; }
-uint64_t u64(const uint8_t* p) { return u32(p) | static_cast<uint64_t>(u32(p + 4)) << 32; }
+uint16_t u16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t u32(const uint8_t* p) {
+  return u16(p) | static_cast<uint32_t>(u16(p + 2)) << 16;
+}
+uint64_t u64(const uint8_t* p) {
+  return u32(p) | static_cast<uint64_t>(u32(p + 4)) << 32;
+}
 
 const std::array<uint32_t, 256>& crc_table() {
   static const std::array<uint32_t, 256> table = [] {
@@ -178,8 +184,9 @@ class OwnArchive final : public ZipArchive {
     }
     // One byte more than declared, so that an entry that unpacks to more shows it.
     std::vector<uint8_t> out(static_cast<size_t>(e.size) + 1);
-    const int got = stbi_zlib_decode_noheader_buffer(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
-                                                     reinterpret_cast<const char*>(data), static_cast<int>(e.packed));
+    const int got =
+        stbi_zlib_decode_noheader_buffer(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
+                                         reinterpret_cast<const char*>(data), static_cast<int>(e.packed));
     if (got < 0) {
       // Filling the buffer to its last byte means the entry holds more than it declares: hand over what
       // fits, and the extraction stops at the first byte past the declared size.
@@ -316,7 +323,8 @@ std::unique_ptr<ZipArchive> open_own_zip(const std::filesystem::path& path, std:
   return z;
 }
 
-std::unique_ptr<ZipArchive> open_zip_archive(const std::filesystem::path& path, ZipReader reader, std::string& why) {
+std::unique_ptr<ZipArchive> open_zip_archive(const std::filesystem::path& path, ZipReader reader,
+                                             std::string& why) {
 #if !DINDOLO_WEB
   if (reader == ZipReader::libzip) return open_libzip(path, why);
 #endif

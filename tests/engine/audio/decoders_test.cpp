@@ -75,7 +75,8 @@ TEST(VorbisDecoders, SeeksLandOnTheSameSamples) {
   fs::path longest;
   uintmax_t size = 0;
   for (const auto& e : fs::recursive_directory_iterator(DINDOLO_DATA_DIR))
-    if (e.is_regular_file() && e.path().extension() == ".ogg" && e.file_size() > size) size = e.file_size(), longest = e.path();
+    if (e.is_regular_file() && e.path().extension() == ".ogg" && e.file_size() > size)
+      size = e.file_size(), longest = e.path();
   auto a = open_vorbis_file(longest.string(), VorbisDecoder::vorbisfile);
   auto b = open_vorbis_file(longest.string(), VorbisDecoder::stb);
   ASSERT_TRUE(a && b) << longest;
@@ -97,7 +98,8 @@ TEST(VorbisDecoders, SeeksLandOnTheSameSamples) {
       ny += n;
     }
     ASSERT_EQ(nx, ny);
-    for (long i = 0; i < nx * ch; ++i) ASSERT_NEAR(x[static_cast<size_t>(i)], y[static_cast<size_t>(i)], 1e-4f) << i;
+    for (long i = 0; i < nx * ch; ++i)
+      ASSERT_NEAR(x[static_cast<size_t>(i)], y[static_cast<size_t>(i)], 1e-4f) << i;
   }
 }
 
@@ -118,7 +120,8 @@ TEST(VorbisDecoders, BrokenStreamsAreRefusedByBoth) {
 }
 
 // Whole input through one converter, as resample_to_mix_rate does.
-std::vector<float> convert(Resampler which, const std::vector<float>& in, int channels, int rate, ResampleQuality q) {
+std::vector<float> convert(Resampler which, const std::vector<float>& in, int channels, int rate,
+                           ResampleQuality q) {
   auto c = make_rate_converter(channels, 48000.0 / rate, q, which);
   EXPECT_TRUE(c);
   const long in_frames = static_cast<long>(in.size()) / channels;
@@ -194,7 +197,8 @@ TEST(Resamplers, AStreamConvertedInPiecesEqualsTheWhole) {
   while (pieces.size() < whole.size()) {
     const long take = std::min<long>(frames - at, std::uniform_int_distribution<long>(0, 700)(rng));
     const bool end = at + take == frames;
-    auto step = c->process(in.data() + at * 2, take, out.data(), std::uniform_int_distribution<long>(1, 600)(rng), end);
+    auto step = c->process(in.data() + at * 2, take, out.data(),
+                           std::uniform_int_distribution<long>(1, 600)(rng), end);
     at += step.used;
     pieces.insert(pieces.end(), out.begin(), out.begin() + step.made * 2);
     if (end && step.made == 0) break;

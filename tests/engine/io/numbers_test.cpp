@@ -28,9 +28,14 @@ std::optional<double> std_whole(std::string_view t) {
 }
 
 TEST(Numbers, ShortestTextMatchesToChars) {
-  std::vector<double> values = {0.5,    0.1,   -0.25, 1e-5,  1e-4,    0.001, 123.456, 1e15, 1.5e16, 1e21,
-                                1e22,   1e-7,  2.5e-8, 100.0, 1234567.0, 0.3,   2.0 / 3, 1e300, 5e-324, -0.0,
-                                1.7976931348623157e308, 4.35, 0.000123, 123456789012345680.0};
+  std::vector<double> values = {0.5,     0.1,      -0.25,
+                                1e-5,    1e-4,     0.001,
+                                123.456, 1e15,     1.5e16,
+                                1e21,    1e22,     1e-7,
+                                2.5e-8,  100.0,    1234567.0,
+                                0.3,     2.0 / 3,  1e300,
+                                5e-324,  -0.0,     1.7976931348623157e308,
+                                4.35,    0.000123, 123456789012345680.0};
   std::mt19937_64 rng(3);
   for (int i = 0; i < 20000; ++i) {
     uint64_t bits = rng();
@@ -44,10 +49,11 @@ TEST(Numbers, ShortestTextMatchesToChars) {
 }
 
 TEST(Numbers, ParsingMatchesFromCharsOnWholeTexts) {
-  const char* texts[] = {"0",     "-0",    "1",    "1.5",    "-2.25",  ".5",    "5.",     "1e3",     "1E-3",
-                         "1e+3",  "inf",   "-INF", "nan",    "Infinity", "nan(abc)", "1e",  "e3",     "+1",
-                         " 1",    "1 ",    "0x10", "--1",    "1..2",   "",       "-",      "1e400",   "1e-400",
-                         "4.9e-324", "00012", "1,5",  "١٢",     "12abc", "nan(", "NaN(x y)", "1.7976931348623157e308"};
+  const char* texts[] = {"0",        "-0",   "1",    "1.5",   "-2.25", ".5",       "5.",
+                         "1e3",      "1E-3", "1e+3", "inf",   "-INF",  "nan",      "Infinity",
+                         "nan(abc)", "1e",   "e3",   "+1",    " 1",    "1 ",       "0x10",
+                         "--1",      "1..2", "",     "-",     "1e400", "1e-400",   "4.9e-324",
+                         "00012",    "1,5",  "١٢",   "12abc", "nan(",  "NaN(x y)", "1.7976931348623157e308"};
   for (const char* t : texts) {
     SCOPED_TRACE(t);
     const auto ours = parse_real(t), theirs = std_whole(t);

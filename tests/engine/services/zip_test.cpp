@@ -112,8 +112,10 @@ TEST_P(ZipTest, AnEntryLargerThanItsDeclaredSizeIsRefusedAtItsFirstExtraByte) {
 void damage(const fs::path& archive, size_t offset_in_entry) {
   std::string bytes = read_text(archive);
   const size_t at = bytes.find("PK\x03\x04");
-  const size_t name_len = static_cast<unsigned char>(bytes[at + 26]) | static_cast<unsigned char>(bytes[at + 27]) << 8;
-  const size_t extra_len = static_cast<unsigned char>(bytes[at + 28]) | static_cast<unsigned char>(bytes[at + 29]) << 8;
+  const size_t name_len =
+      static_cast<unsigned char>(bytes[at + 26]) | static_cast<unsigned char>(bytes[at + 27]) << 8;
+  const size_t extra_len =
+      static_cast<unsigned char>(bytes[at + 28]) | static_cast<unsigned char>(bytes[at + 29]) << 8;
   const size_t where = offset_in_entry == 0 ? at + 30 : at + 30 + name_len + extra_len + offset_in_entry;
   bytes[where] = static_cast<char>(bytes[where] ^ 0x20);
   write_text(archive, bytes);
@@ -145,7 +147,9 @@ TEST_P(ZipTest, DamagedEntriesAndHeadersThatDisagreeAreRefused) {
 // never written elsewhere, never a crash.
 TEST_P(ZipTest, RandomDamageStaysInsideTheTarget) {
   TempDir dir;
-  make_zip(dir.path() / "good.zip", {{"de/", ""}, {"de/one.ogg", std::string(300, 'x')}, {"de/two.ogg", "2"},
+  make_zip(dir.path() / "good.zip", {{"de/", ""},
+                                     {"de/one.ogg", std::string(300, 'x')},
+                                     {"de/two.ogg", "2"},
                                      {"de/deep/three.ogg", std::string(5000, 'y') + "z"}});
   const std::string good = read_text(dir.path() / "good.zip");
   std::mt19937 rng(21);
