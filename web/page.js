@@ -87,11 +87,13 @@
         node.port.postMessage({ samples }, [samples.buffer]);
         state.audio.underruns = m.underruns;
       } else if (m.onset !== undefined && audio.pendingArm) {
+        // `left`: when the worklet had the sound's first sample in hand (its message arrives at once);
+        // `heard`: when the browser says that sample reaches the speaker.
+        const left = performance.now();
         const press = audio.pendingArm;
         audio.pendingArm = null;
         const heard = contextToPage(m.onset);
-        const pipeline = 1000 * ((audio.ctx.baseLatency || 0) + (audio.ctx.outputLatency || 0));
-        state.audio.latencies.push({ press, heard, ms: heard - press.time, pipeline, ours: heard - press.time - pipeline,
+        state.audio.latencies.push({ press, ms: heard - press.time, toWorklet: left - press.time,
                                      toFrame: press.appliedAt - press.time });
       }
     };

@@ -257,13 +257,11 @@ try {
           'a second finger on another key, the first still down, starts its own sound in its frame (' +
           JSON.stringify(two) + ')');
     if (latencies.length) {
-      const heard = latencies.map((l) => l.ms), ours = latencies.map((l) => l.ours);
-      figures.push('tap to sound through Web Audio, ' + latencies.length + ' taps: press event to the first sample at ' +
-                   'the output median ' + median(heard).toFixed(1) + ' ms (max ' + Math.max(...heard).toFixed(1) +
-                   '); of which the browser\'s own output pipeline (baseLatency + outputLatency) ' +
-                   latencies[0].pipeline.toFixed(1) + ' ms; press to the sample leaving the worklet median ' +
-                   median(ours).toFixed(1) + ' ms (max ' + Math.max(...ours).toFixed(1) + '), press to the frame that ' +
-                   'saw it median ' + median(latencies.map((l) => l.toFrame)).toFixed(1) + ' ms');
+      const part = (key) => latencies.map((l) => l[key]);
+      const say = (key) => 'median ' + median(part(key)).toFixed(1) + ' ms, max ' + Math.max(...part(key)).toFixed(1) + ' ms';
+      figures.push('tap to sound through Web Audio, ' + latencies.length + ' taps: press event to the frame that saw it ' +
+                   say('toFrame') + '; to the first sample in the audio worklet ' + say('toWorklet') +
+                   '; to that sample at the speaker, as the browser reports its output timing, ' + say('ms'));
     }
     check(latencies.length >= keys.length / 2, 'the onset of the tapped sounds reached the audio output');
     const before = await page.evaluate(() => ({ frame: window.dindolo.frame, at: performance.now(),
