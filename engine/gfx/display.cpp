@@ -56,6 +56,17 @@ void Display::resize(int width, int height) {
   make_frame_target();
 }
 
+bool Display::follow_drawable_size() {
+  int w = 0, h = 0;
+  surface_size(&w, &h);
+  if (w < 1 || h < 1 || (w == width_ && h == height_)) return false;
+  width_ = w;
+  height_ = h;
+  free_frame_target();
+  make_frame_target();
+  return true;
+}
+
 void Display::present() {
   if (options_.headless) {
     glFlush();

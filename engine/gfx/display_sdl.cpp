@@ -134,17 +134,6 @@ void Display::drop_context() {
   context_ = nullptr;
 }
 
-bool Display::follow_drawable_size() {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
-  if (w < 1 || h < 1 || (w == width_ && h == height_)) return false;
-  width_ = w;
-  height_ = h;
-  free_frame_target();
-  make_frame_target();
-  return true;
-}
-
 bool Display::handle_event(const SDL_Event& event) {
   if (event.type != SDL_WINDOWEVENT || options_.headless) return false;
   if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && event.window.event != SDL_WINDOWEVENT_RESIZED)

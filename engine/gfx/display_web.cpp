@@ -67,17 +67,6 @@ void Display::drop_context() {
   context_ = nullptr;
 }
 
-bool Display::follow_drawable_size() {
-  int w = 0, h = 0;
-  surface_size(&w, &h);
-  if (w < 1 || h < 1 || (w == width_ && h == height_)) return false;
-  width_ = w;
-  height_ = h;
-  free_frame_target();
-  make_frame_target();
-  return true;
-}
-
 Vec2 Display::window_point_to_pixels(float x, float y) const {
   return {x, y};
 }

@@ -30,6 +30,23 @@ nlohmann::json early_http_failure(int id, const std::string& url, const char* wh
           {"error", why}};
 }
 
+bool is_file_url(std::string_view url) {
+  return starts_with_ci(url, "file://");
+}
+
+int Downloader::get_file(const std::string& url, const std::string& file) {
+  auto target = resolve_under(save_root_, file);
+  if (!target || file.back() == '/') {
+    log_line("http: refused target path \"" + file + "\"");
+    return -1;
+  }
+  return download(url, *target, [this, file](const nlohmann::json& e) {
+    nlohmann::json map = e;
+    if (map.contains("result")) map["result"] = file;
+    events_.push(AsyncKind::Http, std::move(map));
+  });
+}
+
 bool is_download_url(std::string_view url) {
   return starts_with_ci(url, "file://") || starts_with_ci(url, "http://") || starts_with_ci(url, "https://");
 }

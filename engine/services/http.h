@@ -40,16 +40,25 @@ class Http {
 };
 
 // What the other services download through: the game's Http, plus downloads reported to a listener
-// and a reachability probe.
+// and a reachability probe. A backend gives its save area and the game's queue to the base.
 class Downloader : public Http {
  public:
   using Listener = std::function<void(const nlohmann::json&)>;
+  // The game's GET: into the save-area game path `file`, reported on the game's queue with "result"
+  // holding that game path.
+  int get_file(const std::string& url, const std::string& file) final;
   // A GET into an absolute path chosen by the caller, reported to listener instead of the game's queue.
   virtual int download(const std::string& url, const std::filesystem::path& target, Listener listener) = 0;
   // Whether a server answers at url; `done` runs on the game thread, from a later poll().
   virtual void probe(const std::string& url, std::function<void(bool)> done) = 0;
   // The same answer on the spot, for deterministic runs; nothing from a backend that cannot wait.
   virtual std::optional<bool> probe_now(const std::string&) { return std::nullopt; }
+
+ protected:
+  Downloader(std::filesystem::path save_root, EventQueue& events)
+      : save_root_(std::move(save_root)), events_(events) {}
+  std::filesystem::path save_root_;
+  EventQueue& events_;
 };
 
 // The desktop backend: the libcurl multi interface (http_curl.cpp).
@@ -61,7 +70,6 @@ class CurlHttp final : public Downloader {
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
 
-  int get_file(const std::string& url, const std::string& file) override;
   bool cancel(int id) override;
   bool running(int id) const override;
   void poll() override;
@@ -84,8 +92,6 @@ class CurlHttp final : public Downloader {
   void finish(Transfer& t, int curl_code);
   void report_progress(Transfer& t, long long shown);
 
-  std::filesystem::path save_root_;
-  EventQueue& events_;
   const NetworkSwitch& network_;
   HttpTimeouts timeouts_;
   void* multi_ = nullptr;
@@ -106,7 +112,6 @@ class FetchHttp final : public Downloader {
   FetchHttp(const FetchHttp&) = delete;
   FetchHttp& operator=(const FetchHttp&) = delete;
 
-  int get_file(const std::string& url, const std::string& file) override;
   bool cancel(int id) override;
   bool running(int id) const override;
   void poll() override;
@@ -120,8 +125,6 @@ class FetchHttp final : public Downloader {
  private:
   void finish(Transfer& t);
 
-  std::filesystem::path save_root_;
-  EventQueue& events_;
   const NetworkSwitch& network_;
   int next_id_ = 1;
   std::map<int, std::unique_ptr<Transfer>> transfers_;
@@ -155,5 +158,6 @@ class RecordingHttp final : public Http {
 
 // True for the schemes the downloads accept: file://, http://, https://.
 bool is_download_url(std::string_view url);
+bool is_file_url(std::string_view url);
 
 }  // namespace eng::services

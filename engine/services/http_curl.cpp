@@ -23,16 +23,6 @@ void ensure_curl() {
   static CurlGlobal once;
 }
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != prefix[i]) return false;
-  }
-  return true;
-}
-
 // A connection to the server, nothing sent: does anyone answer there?
 bool connects(const std::string& url) {
   ensure_curl();
@@ -115,7 +105,7 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
 
 CurlHttp::CurlHttp(fs::path save_root, EventQueue& events, const NetworkSwitch& network,
                    HttpTimeouts timeouts)
-    : save_root_(std::move(save_root)), events_(events), network_(network), timeouts_(timeouts) {
+    : Downloader(std::move(save_root), events), network_(network), timeouts_(timeouts) {
   ensure_curl();
   multi_ = curl_multi_init();
 }
@@ -124,19 +114,6 @@ CurlHttp::~CurlHttp() {
   for (auto& p : probes_) p->thread.join();
   while (!transfers_.empty()) cancel(transfers_.begin()->first);
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
-}
-
-int CurlHttp::get_file(const std::string& url, const std::string& file) {
-  auto target = resolve_under(save_root_, file);
-  if (!target || file.back() == '/') {
-    log_line("http: refused target path \"" + file + "\"");
-    return -1;
-  }
-  return download(url, *target, [this, file](const nlohmann::json& e) {
-    nlohmann::json map = e;
-    if (map.contains("result")) map["result"] = file;
-    events_.push(AsyncKind::Http, std::move(map));
-  });
 }
 
 int CurlHttp::download(const std::string& url, const fs::path& target, Listener listener) {
@@ -154,7 +131,7 @@ int CurlHttp::download(const std::string& url, const fs::path& target, Listener 
   t->url = url;
   t->target = target;
   t->listener = std::move(listener);
-  t->is_file_scheme = starts_with_ci(url, "file://");
+  t->is_file_scheme = is_file_url(url);
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   t->temp = temporary_sibling(target, "part");

@@ -61,10 +61,6 @@ void on_error(emscripten_fetch_t* f) {
   t->fetch = nullptr;
 }
 
-bool is_file_url(const std::string& url) {
-  return url.size() >= 7 && (url.compare(0, 7, "file://") == 0 || url.compare(0, 7, "FILE://") == 0);
-}
-
 emscripten_fetch_t* start(const char* method, const std::string& url, FetchHttp::Transfer* t) {
   emscripten_fetch_attr_t attr;
   emscripten_fetch_attr_init(&attr);
@@ -80,24 +76,11 @@ emscripten_fetch_t* start(const char* method, const std::string& url, FetchHttp:
 }  // namespace
 
 FetchHttp::FetchHttp(fs::path save_root, EventQueue& events, const NetworkSwitch& network)
-    : save_root_(std::move(save_root)), events_(events), network_(network) {}
+    : Downloader(std::move(save_root), events), network_(network) {}
 
 FetchHttp::~FetchHttp() {
   for (auto& [id, t] : transfers_)
     if (t->fetch) emscripten_fetch_close(t->fetch);
-}
-
-int FetchHttp::get_file(const std::string& url, const std::string& file) {
-  auto target = resolve_under(save_root_, file);
-  if (!target || file.back() == '/') {
-    log_line("http: refused target path \"" + file + "\"");
-    return -1;
-  }
-  return download(url, *target, [this, file](const nlohmann::json& e) {
-    nlohmann::json map = e;
-    if (map.contains("result")) map["result"] = file;
-    events_.push(AsyncKind::Http, std::move(map));
-  });
 }
 
 int FetchHttp::download(const std::string& url, const fs::path& target, Listener listener) {
