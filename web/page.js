@@ -305,13 +305,12 @@
       document.body.appendChild(note);
     },
     openUrl(url) {
-      const a = document.createElement('a');
-      a.href = url;
-      a.target = '_blank';
-      a.rel = 'noopener noreferrer';
-      document.body.appendChild(a);
-      a.click();
-      a.remove();
+      // A new tab that cannot reach back into the game; null when a pop-up blocker keeps it shut.
+      const tab = window.open(url, '_blank');
+      if (!tab) return false;
+      try {
+        tab.opener = null;
+      } catch (e) {}
       return true;
     },
     syncSave,

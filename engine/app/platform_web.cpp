@@ -177,6 +177,7 @@ void step(void* arg) {
     // A headless run (a replayed script) goes as fast as it can, yielding to the page now and then.
     const double until = emscripten_get_now() + 12;
     do {
+      if (!engine.frame_gate_open()) return;  // the network has not caught up yet: wait in the page
       const double start = emscripten_get_now();
       engine.run_frame();
       web_page::frame_done(engine.frames_run(), emscripten_get_now() - start);

@@ -37,6 +37,9 @@ class Http {
   virtual bool cancel(int id) = 0;
   virtual bool running(int id) const = 0;
   virtual void poll() = 0;
+  // A deterministic run holds its next frame while this is false: a backend that cannot wait inside
+  // poll() (the browser's) says so until the network has let through what the next poll allows.
+  virtual bool ready_for_frame() const { return true; }
 };
 
 // What the other services download through: the game's Http, plus downloads reported to a listener
@@ -119,6 +122,9 @@ class FetchHttp final : public Downloader {
   void probe(const std::string& url, std::function<void(bool)> done) override;
   // On the spot the page cannot wait for a server; it answers whether the browser is online.
   std::optional<bool> probe_now(const std::string& url) override;
+  // As CurlHttp::set_pace, except that the wait for a slower network happens between frames.
+  void set_pace(long long bytes_per_poll) { pace_ = bytes_per_poll; }
+  bool ready_for_frame() const override;
 
   struct Transfer;  // one running GET or probe; public only for the fetch callbacks
 
@@ -127,6 +133,7 @@ class FetchHttp final : public Downloader {
 
   const NetworkSwitch& network_;
   int next_id_ = 1;
+  long long pace_ = 0;
   std::map<int, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::pair<Listener, nlohmann::json>> early_;
 };

@@ -1,6 +1,7 @@
 #include <emscripten.h>
 #include <emscripten/fetch.h>
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -21,6 +22,7 @@ struct FetchHttp::Transfer {
   std::function<void(bool)> probe_done;  // set for a probe instead of a download
   emscripten_fetch_t* fetch = nullptr;
   long long received = 0, total = -1, reported = -1;
+  long long allowed = 0;  // paced: what the game may see so far
   int http_status = 0;
   bool ended = false, failed = false;
   std::string body;
@@ -170,20 +172,29 @@ void FetchHttp::poll() {
       done(reachable);
       continue;
     }
-    if (t.received > 0 && t.received != t.reported && (!t.ended || t.received > t.reported)) {
-      t.reported = t.received;
+    if (pace_ > 0) t.allowed += pace_;
+    const long long shown = pace_ > 0 ? std::min(t.received, t.allowed) : t.received;
+    if (shown > 0 && shown != t.reported) {
+      t.reported = shown;
       nlohmann::json map{{"id", t.id},
                          {"url", t.url},
                          {"status", 1},
-                         {"size_downloaded", t.received},
+                         {"size_downloaded", shown},
                          {"http_status", t.http_status},
                          {"content_length", t.total}};
       Listener listener = t.listener;
       listener(map);
       if (!transfers_.count(id)) continue;  // the listener cancelled it
     }
-    if (t.ended) finish(t);
+    if (t.ended && shown == t.received) finish(t);
   }
+}
+
+bool FetchHttp::ready_for_frame() const {
+  if (pace_ <= 0) return true;
+  for (const auto& [id, t] : transfers_)
+    if (!t->probe_done && !t->ended && t->received < t->allowed + pace_) return false;
+  return true;
 }
 
 void FetchHttp::finish(Transfer& t) {

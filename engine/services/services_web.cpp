@@ -11,7 +11,12 @@ std::unique_ptr<Services> make_platform_services(const ServiceOptions& options) 
   web.desktop_popups = false;
   log_line("notifications: the browser build keeps reminders for the game and shows none");
   return assemble_services(
-      web, [&web](Services& s) { return std::make_unique<FetchHttp>(web.save_root, s.events, s.network); },
+      web,
+      [&web](Services& s) {
+        auto fetch = std::make_unique<FetchHttp>(web.save_root, s.events, s.network);
+        if (web.deterministic) fetch->set_pace(kPacedBytesPerFrame);
+        return fetch;
+      },
       std::make_unique<CanvasTextRenderer>());
 }
 

@@ -143,9 +143,9 @@ function nativeShots(route, dir) {
   const save = fs.mkdtempSync(path.join(os.tmpdir(), 'dindolo-native-'));
   for (const [name, text] of Object.entries(route.save || {})) fs.writeFileSync(path.join(save, name), text);
   const o = routeOptions(route);
-  const last = Math.max(...route.shots.map((s) => s.frame));
   execFileSync(path.join(nativeDir, 'dindolo'), [
-    '--headless', '--frames', String(last + 1), '--script', path.join(tour, route.script),
+    '--headless', '--frames', String(route.frames), '--script', path.join(tour, route.script),
+    '--sounds', path.join(dir, route.name + '_native.sounds.jsonl'), '--scenes', path.join(dir, route.name + '_native.scenes.jsonl'),
     '--save-dir', save, '--data-dir', path.join(nativeDir, 'data'), '--seed', o.seed, '--clock', o.clock,
     '--platform', o.platform, '--device-language', o.lang, '--display', '576x1024',
     ...route.shots.flatMap((s) => ['--screenshot', s.frame + ':' + path.join(dir, shotName(s) + '_native.png')])],
@@ -160,8 +160,7 @@ async function webShots(browser, route, dir) {
     window.dindoloScript = s;
     window.dindoloSave = save;
   }, [script, route.save || {}]);
-  const last = Math.max(...route.shots.map((s) => s.frame));
-  const query = new URLSearchParams({ ...routeOptions(route), headless: '1', offline: 'no', frames: String(last + 1),
+  const query = new URLSearchParams({ ...routeOptions(route), headless: '1', offline: 'no', frames: String(route.frames),
                                       display: '576x1024' });
   for (const s of route.shots) query.append('screenshot', s.frame + ':/tmp/' + shotName(s) + '.png');
   const page = await open(context, query.toString());
@@ -196,8 +195,9 @@ async function webShots(browser, route, dir) {
     }, [Buffer.from(bytes).toString('base64'), native]);
     results.push({ name, frame: s.frame, web, ...diff });
   }
+  const records = await page.evaluate(() => ({ sounds: window.dindolo.records.sounds, scenes: window.dindolo.records.scenes }));
   await context.close();
-  return results;
+  return { shots: results, records };
 }
 
 const chromiumPath = findChromium();
@@ -321,7 +321,20 @@ try {
     const routes = JSON.parse(fs.readFileSync(path.join(tour, 'routes.json'), 'utf8')).routes;
     for (const route of routes.filter((r) => (r.shots || []).length)) {
       nativeShots(route, shotsDir);
-      for (const r of await webShots(browser, route, shotsDir)) {
+      const played = await webShots(browser, route, shotsDir);
+      // What the child hears and where the game goes: the same records, frame for frame.
+      const lines = (f) => fs.readFileSync(path.join(shotsDir, route.name + f), 'utf8').split('\n').filter(Boolean)
+        .map((l) => JSON.stringify(JSON.parse(l)));
+      const same = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
+      const webSounds = played.records.sounds.map((r) => JSON.stringify(r));
+      const nativeSounds = lines('_native.sounds.jsonl');
+      check(same(webSounds, nativeSounds) && same(played.records.scenes.map((r) => JSON.stringify(r)),
+                                                  lines('_native.scenes.jsonl')),
+            'route ' + route.name + ': the page plays the same ' + nativeSounds.length + ' sound records and enters the ' +
+            'same scenes in the same frames as the desktop' +
+            (same(webSounds, nativeSounds) ? '' : ' (first difference: ' +
+             JSON.stringify([webSounds.find((x, i) => x !== nativeSounds[i]), nativeSounds.find((x, i) => x !== webSounds[i])]) + ')'));
+      for (const r of played.shots) {
         check(r.size && r.off < 0.03, 'route ' + route.name + ', frame ' + r.frame + ': the page draws what the desktop ' +
               'draws (' + (r.size ? (100 * r.off).toFixed(2) + '% of pixels off by more than 48, mean difference ' +
               r.mean.toFixed(2) : 'sizes differ') + '): ' + r.web);
