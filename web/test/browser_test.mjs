@@ -139,12 +139,20 @@ const routeOptions = (route) => ({ seed: String(route.seed ?? 3), clock: route.c
                                    platform: route.platform ?? 'android', lang: route.device_language ?? 'en' });
 const shotName = (shot) => shot.name ?? shot.scene;
 
+const scriptFile = (route) => {
+  if (!route.scriptText) return path.join(tour, route.script);
+  const file = path.join(os.tmpdir(), 'dindolo-' + route.name + '.jsonl');
+  fs.writeFileSync(file, route.scriptText);
+  return file;
+};
+
 function nativeShots(route, dir) {
   const save = fs.mkdtempSync(path.join(os.tmpdir(), 'dindolo-native-'));
   for (const [name, text] of Object.entries(route.save || {})) fs.writeFileSync(path.join(save, name), text);
   const o = routeOptions(route);
   execFileSync(path.join(nativeDir, 'dindolo'), [
-    '--headless', '--frames', String(route.frames), '--script', path.join(tour, route.script),
+    '--headless', '--frames', String(route.frames), '--script', scriptFile(route),
+    ...(route.network === 'off' ? ['--network', 'off'] : []),
     '--sounds', path.join(dir, route.name + '_native.sounds.jsonl'), '--scenes', path.join(dir, route.name + '_native.scenes.jsonl'),
     '--save-dir', save, '--data-dir', path.join(nativeDir, 'data'), '--seed', o.seed, '--clock', o.clock,
     '--platform', o.platform, '--device-language', o.lang, '--display', '576x1024',
@@ -155,12 +163,13 @@ function nativeShots(route, dir) {
 
 async function webShots(browser, route, dir) {
   const context = await browser.newContext({ viewport: { width: 576, height: 1024 }, deviceScaleFactor: 1 });
-  const script = fs.readFileSync(path.join(tour, route.script), 'utf8');
+  const script = fs.readFileSync(scriptFile(route), 'utf8');
   await context.addInitScript(([s, save]) => {
     window.dindoloScript = s;
     window.dindoloSave = save;
   }, [script, route.save || {}]);
   const query = new URLSearchParams({ ...routeOptions(route), headless: '1', offline: 'no', frames: String(route.frames),
+                                      ...(route.network === 'off' ? { network: 'off' } : {}),
                                       display: '576x1024' });
   for (const s of route.shots) query.append('screenshot', s.frame + ':/tmp/' + shotName(s) + '.png');
   const page = await open(context, query.toString());
@@ -319,6 +328,10 @@ try {
   // book, the languages, the grown-up check, the menus and dances, and every game ----
   {
     const routes = JSON.parse(fs.readFileSync(path.join(tour, 'routes.json'), 'utf8')).routes;
+    // And one the tour has not: a Hebrew device offline taps its flag, and the banner says, right to
+    // left, in the browser's own canvas text, that there is no connection.
+    routes.push({ name: 'offline_banner_he', scriptText: '{"frame":200,"tap":{"x":165,"y":98}}\n', frames: 300,
+                  device_language: 'he', network: 'off', shots: [{ frame: 260, name: 'offline_banner_he' }] });
     for (const route of routes.filter((r) => (r.shots || []).length)) {
       nativeShots(route, shotsDir);
       const played = await webShots(browser, route, shotsDir);
