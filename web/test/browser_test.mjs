@@ -283,6 +283,12 @@ try {
                  (stats.audio.underruns - before.underruns) + ' blocks of 128 frames');
     figures.push('frame CPU on the phone screen (run_frame, last 300 frames, SwiftShader): median ' +
                  median(stats.ms).toFixed(2) + ' ms, p95 ' + pct(stats.ms, 0.95).toFixed(2) + ' ms');
+    // A rotation or a resized window: the canvas and the game's frame follow, and the game goes on.
+    await page.setViewportSize({ width: 1024, height: 768 });
+    await waitFrames(page, 20);
+    const turned = await page.evaluate(() => ({ w: document.getElementById('canvas').width,
+                                                h: document.getElementById('canvas').height }));
+    check(turned.w === 1024 && turned.h === 768, 'the frame follows a resized window (' + turned.w + 'x' + turned.h + ')');
     figures.push('audio: ' + JSON.stringify({ target: stats.audio.target, base: stats.audio.baseLatency,
                                               output: stats.audio.outputLatency, underruns: stats.audio.underruns }));
     await context.close();
