@@ -44,9 +44,9 @@ struct WebEvent {
 
 std::deque<WebEvent> g_events;
 Engine* g_engine = nullptr;
-double g_last_step = 0;
-double g_backlog = 0;
+double g_next_due = 0;  // when the next frame is due, on the page's clock
 bool g_running = false;
+bool g_early_pending = false;
 
 // The canvas fills the page, so a point in CSS pixels from the page's corner is a point on the canvas;
 // the canvas has device pixels, more of them than CSS pixels on a high-density screen.
@@ -62,29 +62,39 @@ void push(WebEvent ev) {
   g_events.push_back(ev);
 }
 
-// Runs the frames that are due by the clock; `early` lets a press start one half a frame ahead of the
-// next animation frame, so that a tap is heard sooner. The frame taken early is not run again at the
-// animation frame: the count per second stays 60.
+// Frames keep to a schedule of 60 a second: an animation frame runs the frame that is due (or two, on a
+// slow screen); a press may run the next one up to half a frame ahead of its time, so that a tap is
+// heard sooner. A frame taken early is not run again when its time comes, and a long gap (a debugger,
+// a sleeping tablet) is not made up.
 void run_due_frames(Engine& engine, bool early) {
   const double now = emscripten_get_now();
   const double frame_ms = 1000.0 / kFps;
-  g_backlog += g_last_step > 0 ? now - g_last_step : frame_ms;
-  g_last_step = now;
-  if (g_backlog > 4 * frame_ms) g_backlog = frame_ms;
-  const double due = early ? 0.5 * frame_ms : 0.75 * frame_ms;
-  int runs = 0;
-  while (g_backlog >= due && runs < 2) {
+  if (g_next_due == 0 || now - g_next_due > 4 * frame_ms) g_next_due = now;
+  const double ahead = early ? 0.5 * frame_ms : 0.25 * frame_ms;
+  for (int runs = 0; runs < (early ? 1 : 2) && now >= g_next_due - ahead; ++runs) {
     const double start = emscripten_get_now();
     engine.run_frame();
     web_page::frame_done(engine.frames_run(), emscripten_get_now() - start);
-    g_backlog = std::max(g_backlog - frame_ms, -frame_ms);
-    ++runs;
-    if (early) break;
+    g_next_due += frame_ms;
   }
 }
 
-void press_now() {
+void run_early(void*) {
+  g_early_pending = false;
   if (g_engine && g_running) run_due_frames(*g_engine, true);
+}
+
+// A press is seen by a frame at most half a frame after it comes: now, if half a frame has passed
+// since the last one, else once it has.
+void press_now() {
+  if (!g_engine || !g_running || g_early_pending) return;
+  const double wait = g_next_due - 500.0 / kFps - emscripten_get_now();
+  if (wait <= 0) {
+    run_early(nullptr);
+  } else {
+    g_early_pending = true;
+    emscripten_async_call(run_early, nullptr, static_cast<int>(std::ceil(wait)));
+  }
 }
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
