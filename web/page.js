@@ -337,24 +337,40 @@
   });
   window.addEventListener('pagehide', () => { if (state.started) syncSave(); });
 
+  // The address is anyone's to write: each option is taken only in its expected form, so that a link
+  // can never name a file or a path for the program.
+  const kForms = {
+    lang: /^[a-z]{2,3}$/, platform: /^(android|ios|desktop)$/, seed: /^\d{1,10}$/, frames: /^\d{1,9}$/,
+    clock: /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$/, 'build-config': /^[A-Za-z0-9_]{1,32}$/,
+  };
+  const option = (name) => {
+    const value = params.get(name);
+    return value !== null && kForms[name].test(value) ? value : null;
+  };
+
   function deviceLanguage() {
     const code = (navigator.language || 'en').toLowerCase().split('-')[0];
-    return { iw: 'he', id: 'in' }[code] || code;
+    const known = { iw: 'he', id: 'in' }[code] || code;
+    return kForms.lang.test(known) ? known : 'en';
   }
 
   function options() {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.round(canvas.clientWidth * dpr), h = Math.round(canvas.clientHeight * dpr);
     const args = ['--save-dir', '/save', '--data-dir', '/data', '--display', w + 'x' + h,
-                  '--platform', params.get('platform') || 'android',
-                  '--device-language', params.get('lang') || deviceLanguage(),
+                  '--platform', option('platform') || 'android',
+                  '--device-language', option('lang') || deviceLanguage(),
                   '--pack-source', new URL('packs', location.href).href];
     for (const name of ['seed', 'clock', 'frames', 'build-config'])
-      if (params.get(name)) args.push('--' + name, params.get(name));
+      if (option(name)) args.push('--' + name, option(name));
     if (params.get('network') === 'off') args.push('--network', 'off');
     // A replay, as the desktop's --headless: frames as fast as they go, the sound mixed along with them.
     if (params.get('headless') === '1') args.push('--headless');
-    for (const shot of params.getAll('screenshot')) args.push('--screenshot', shot);
+    // FRAME:NAME saves that frame as /tmp/NAME.png, in the page's memory only.
+    for (const shot of params.getAll('screenshot')) {
+      const m = /^(\d{1,9}):([A-Za-z0-9_-]{1,64})$/.exec(shot);
+      if (m) args.push('--screenshot', m[1] + ':/tmp/' + m[2] + '.png');
+    }
     if (window.dindoloScript) {
       Module.FS.writeFile('/tmp/script.jsonl', window.dindoloScript);
       args.push('--script', '/tmp/script.jsonl');
@@ -386,7 +402,8 @@
         if (err) console.warn('dindolo: the save area could not be read', err);
         // Files a test lays in the save area before the start, as the desktop's tour routes do.
         for (const [name, text] of Object.entries(window.dindoloSave || {}))
-          if (!Module.FS.analyzePath('/save/' + name).exists) Module.FS.writeFile('/save/' + name, text);
+          if (/^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(name) && !Module.FS.analyzePath('/save/' + name).exists)
+            Module.FS.writeFile('/save/' + name, text);
         Module.removeRunDependency('save-area');
       });
     }],

@@ -171,7 +171,7 @@ async function webShots(browser, route, dir) {
   const query = new URLSearchParams({ ...routeOptions(route), headless: '1', offline: 'no', frames: String(route.frames),
                                       ...(route.network === 'off' ? { network: 'off' } : {}),
                                       display: '576x1024' });
-  for (const s of route.shots) query.append('screenshot', s.frame + ':/tmp/' + shotName(s) + '.png');
+  for (const s of route.shots) query.append('screenshot', s.frame + ':' + shotName(s));
   const page = await open(context, query.toString());
   await page.waitForFunction(() => window.dindolo.ended, null, { timeout: 120000 });
   const results = [];
