@@ -16,7 +16,7 @@
     frameMs: [],
     records: { events: [], sounds: [], scenes: [], notifications: [], misses: [], log: [] },
     presses: [],  // {time, frame}: each press of a finger or the mouse and the game frame that saw it
-    audio: { kind: 'none', state: 'closed', underruns: 0, target: 0, latencies: [] },
+    audio: { kind: 'none', state: 'closed', underruns: 0, target: 0, pulled: 0, latencies: [] },
     saves: 0,
     savePending: false,
     started: false,
@@ -67,6 +67,7 @@
   // ---- Web Audio ----
   const audio = { ctx: null, node: null, frames: 256, running: false, pendingArm: null };
   function pull(frames) {
+    state.audio.pulled += frames;
     const ptr = Module._dindolo_audio_render(frames);
     return Module.HEAPF32.slice(ptr >> 2, (ptr >> 2) + frames * 2);
   }
@@ -130,7 +131,8 @@
     // The browser runs the worklet for one device buffer (its base latency) at a time, back to back: the
     // ring must outlast such a burst and the page's answer to it.
     const burst = Math.ceil((audio.ctx.baseLatency || 0) * audio.ctx.sampleRate / 128) * 128;
-    const target = Number(params.get('audio_target')) || Math.max(2 * frames, burst + frames);
+    const asked = Number(params.get('audio_target'));
+    const target = asked >= 128 && asked <= 8192 ? Math.round(asked) : Math.max(2 * frames, burst + frames);
     state.audio.target = target;
     const update = () => {
       state.audio.state = audio.ctx.state;

@@ -294,6 +294,25 @@ try {
     await context.close();
   }
 
+  // ---- where audio worklets are not allowed (plain http from another machine): the script processor ----
+  {
+    const context = await browser.newContext({ viewport: { width: 576, height: 1024 }, deviceScaleFactor: 1 });
+    await context.addInitScript(() => {
+      Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
+    });
+    const page = await open(context, 'seed=3&platform=android&lang=en&offline=no');
+    await waitFrames(page, 120);
+    await tapAndHear(page, 114, 831.6, 'mouse');
+    await waitFrames(page, 60);
+    const before = await page.evaluate(() => window.dindolo.audio.pulled);
+    const key = await tapAndHear(page, 96, 377, 'mouse');
+    await waitFrames(page, 30);
+    const after = await page.evaluate(() => ({ kind: window.dindolo.audio.kind, pulled: window.dindolo.audio.pulled }));
+    check(after.kind === 'script-processor' && after.pulled > before && key.sounds.length > 0,
+          'without a worklet the mixer plays through a script processor (' + JSON.stringify({ ...after, before }) + ')');
+    await context.close();
+  }
+
   // ---- a pack from the served pack folder; a reload keeps the language; offline after the first visit ----
   {
     const context = await browser.newContext({ viewport: { width: 576, height: 1024 }, deviceScaleFactor: 1 });
