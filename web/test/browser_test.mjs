@@ -273,16 +273,23 @@ try {
                    '; to that sample at the speaker, as the browser reports its output timing, ' + say('ms'));
     }
     check(latencies.length >= keys.length / 2, 'the onset of the tapped sounds reached the audio output');
+    // The page's whole main thread as well (the browser's own work around each frame included).
+    await cdp.send('Performance.enable');
+    const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const taskBefore = await task();
     const before = await page.evaluate(() => ({ frame: window.dindolo.frame, at: performance.now(),
                                                 underruns: window.dindolo.audio.underruns }));
     await waitFrames(page, 300);
+    const taskAfter = await task();
     const stats = await page.evaluate(() => ({ ms: window.dindolo.frameMs.slice(-300), audio: window.dindolo.audio,
                                                frame: window.dindolo.frame, at: performance.now() }));
     figures.push('frame rate on the phone screen: ' + ((stats.frame - before.frame) * 1000 / (stats.at - before.at)).toFixed(1) +
                  ' game frames a second over ' + ((stats.at - before.at) / 1000).toFixed(1) + ' s; audio underruns meanwhile: ' +
                  (stats.audio.underruns - before.underruns) + ' blocks of 128 frames');
     figures.push('frame CPU on the phone screen (run_frame, last 300 frames, SwiftShader): median ' +
-                 median(stats.ms).toFixed(2) + ' ms, p95 ' + pct(stats.ms, 0.95).toFixed(2) + ' ms');
+                 median(stats.ms).toFixed(2) + ' ms, p95 ' + pct(stats.ms, 0.95).toFixed(2) + ' ms; the page\'s main ' +
+                 'thread busy ' + (1000 * (taskAfter - taskBefore) / (stats.frame - before.frame)).toFixed(2) +
+                 ' ms a frame (Chromium\'s TaskDuration; audio pulls and the browser\'s own work included)');
     // A rotation or a resized window: the canvas and the game's frame follow, and the game goes on.
     await page.setViewportSize({ width: 1024, height: 768 });
     await waitFrames(page, 20);
