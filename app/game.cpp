@@ -57,7 +57,7 @@ std::unique_ptr<eng::services::Services> desktop_services(eng::Engine& engine) {
   so.device.store_url = store_page(o.platform, so.device.build_config);
   so.device.support_email = kSupportEmail;
   so.deterministic = o.headless;
-  return eng::services::make_desktop_services(so);
+  return eng::services::make_platform_services(so);
 }
 
 eng::services::LocalTime game_time(eng::Engine& engine) {
@@ -111,6 +111,7 @@ Game::Game(eng::Engine& engine, std::unique_ptr<eng::services::Services> service
     for (auto& ev : services_->events.drain()) engine.post_async({eng::services::to_string(ev.kind), ev.map});
   });
   engine.on_script_network([this](bool on) { services_->set_network(on); });
+  engine.set_frame_gate([this] { return services_->http->ready_for_frame(); });
   engine.on_script_notification([&engine](const nlohmann::json& n) {
     engine.post_async({eng::services::to_string(eng::services::AsyncKind::Notification), n});
   });

@@ -1,5 +1,6 @@
 // The program: read the options, open the display, make the engine, start scene "main" and run.
 #include <cstdio>
+#include <memory>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -42,8 +43,10 @@ int main(int argc, char** argv) {
     eng::gfx::Pixels icon;
     if (eng::gfx::load_png(data + "/sprites/spr_app_icon.png", &icon, &error)) display->set_icon(icon);
   }
-  eng::Engine engine(*parsed.options);
-  engine.attach_screen(std::move(screen));
-  Game game(engine);
-  return eng::run(engine, "main");
+  // On the heap: in the browser the run outlives this function, whose stack the page's frame loop
+  // takes over (eng::run never returns there).
+  auto engine = std::make_unique<eng::Engine>(*parsed.options);
+  engine->attach_screen(std::move(screen));
+  auto game = std::make_unique<Game>(*engine);
+  return eng::run(*engine, "main");
 }

@@ -1,18 +1,17 @@
 #include "core/helpers.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "core/files.h"
 #include "core/game.h"
 #include "core/platform.h"
 #include "engine/app/engine.h"
+#include "engine/app/message_box.h"
 #include "engine/io/log.h"
+#include "engine/io/numbers.h"
 
 double f_real(std::string_view text) {
   if (std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
@@ -27,9 +26,7 @@ double f_real(std::string_view text) {
 std::string num_text(double value) {
   if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
     return std::to_string(static_cast<long long>(value));
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, res.ptr);
+  return eng::shortest_real_text(value);
 }
 
 std::vector<std::string> str_split(std::string_view text, char delimiter) {
@@ -80,10 +77,7 @@ void show_messag(const std::string& text) {
   eng::log_line(text);
   if (game::platform() != game::Platform::desktop || !game::has_engine() || game::engine().options().headless)
     return;
-  // SDL's message box waits for its button; on its own thread the frame loop keeps running.
-  std::thread([text] {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Dindolo", text.c_str(), nullptr);
-  }).detach();
+  eng::show_message_box("Dindolo", text);
 }
 
 void event(eng::Entity& self, int callback_kind, int number) {

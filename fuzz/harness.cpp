@@ -12,12 +12,14 @@
 
 namespace fuzz {
 namespace {
-constexpr std::array<Entry, 17> kAll{{
+constexpr std::array<Entry, 20> kAll{{
     {"wav", wav},
     {"ogg", ogg},
+    {"ogg_stb", ogg_stb},
     {"ogg_stream", ogg_stream},
     {"pcm", pcm},
     {"png", png},
+    {"png_stb", png_stb},
     {"ini", ini},
     {"scene_layout", scene_layout},
     {"remote_config", remote_config},
@@ -28,6 +30,7 @@ constexpr std::array<Entry, 17> kAll{{
     {"curves", curves},
     {"protected_map", protected_map},
     {"zip", zip},
+    {"zip_own", zip_own},
     {"script", script},
     {"command_line", command_line},
 }};

@@ -29,9 +29,11 @@ std::string_view text_of(Bytes bytes);
 
 void wav(Bytes);
 void ogg(Bytes);
+void ogg_stb(Bytes);
 void ogg_stream(Bytes);
 void pcm(Bytes);
 void png(Bytes);
+void png_stb(Bytes);
 void ini(Bytes);
 void scene_layout(Bytes);
 void remote_config(Bytes);
@@ -42,6 +44,7 @@ void atlas(Bytes);
 void curves(Bytes);
 void protected_map(Bytes);
 void zip(Bytes);
+void zip_own(Bytes);
 void script(Bytes);
 void command_line(Bytes);
 

@@ -19,6 +19,17 @@ void png(Bytes b) {
     broken("decoded picture whose pixels do not match its size");
 }
 
+// The web build's decoder, on the same bytes.
+void png_stb(Bytes b) {
+  prepare();
+  eng::gfx::Pixels px;
+  std::string error;
+  if (!eng::gfx::decode_png_stb(b.data(), b.size(), &px, &error)) return;
+  if (px.empty() || px.width > eng::gfx::kMaxImageSide || px.height > eng::gfx::kMaxImageSide ||
+      px.rgba.size() != static_cast<size_t>(px.width) * static_cast<size_t>(px.height) * 4)
+    broken("decoded picture whose pixels do not match its size");
+}
+
 void atlas(Bytes b) {
   prepare();
   std::string error;

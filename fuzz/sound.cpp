@@ -29,6 +29,12 @@ void ogg(Bytes b) {
   (void)eng::audio::ogg_tail_complete(as_bytes(b));
 }
 
+// The web build's decoder, on the same bytes.
+void ogg_stb(Bytes b) {
+  prepare();
+  check(eng::audio::decode_ogg(as_bytes(b), "fuzz.ogg", eng::audio::VorbisDecoder::stb));
+}
+
 void pcm(Bytes b) {
   prepare();
   for (int rate : {8000, 22050, 44100}) check(eng::audio::decode_pcm16(as_bytes(b), rate, "fuzz.pcm"));

@@ -32,13 +32,14 @@ void protected_map(Bytes b) {
   if (map && !map->is_object()) broken("the store gave something that is not a map");
 }
 
-void zip(Bytes b) {
+namespace {
+void zip_with(Bytes b, eng::services::ZipReader reader, const char* scratch) {
   prepare();
-  const auto dir = fresh_scratch("zip");
+  const auto dir = fresh_scratch(scratch);
   write_file(dir / "area/p.zip", b);
   write_file(dir / "area/out/keep.txt", Bytes(reinterpret_cast<const std::uint8_t*>("kept"), 4));
   const auto before = listing(dir);
-  auto r = eng::services::extract_zip(dir / "area/p.zip", dir / "area/out", {64, 1 << 20});
+  auto r = eng::services::extract_zip(dir / "area/p.zip", dir / "area/out", {64, 1 << 20}, reader);
   const auto after = listing(dir);
   if (!r.ok) {
     if (after != before) broken("a refused archive left something behind");
@@ -50,6 +51,15 @@ void zip(Bytes b) {
     std::error_code ec;
     if (fs::is_symlink(dir / path, ec)) broken("an archive made a symbolic link: " + path);
   }
+}
+}  // namespace
+
+void zip(Bytes b) {
+  zip_with(b, eng::services::ZipReader::libzip, "zip");
+}
+// The web build's own reader must hold the same line.
+void zip_own(Bytes b) {
+  zip_with(b, eng::services::ZipReader::own, "zip_own");
 }
 
 }  // namespace fuzz

@@ -47,8 +47,7 @@ eng::services::VoicePacks& voice_packs() {
 eng::services::TextRenderer& text_renderer() {
   if (g_bound.text) return *g_bound.text;
   if (auto* s = attached(); s && s->text) return *s->text;
-  static eng::services::PangoTextRenderer pango;
-  return pango;
+  return eng::services::system_text_renderer();
 }
 
 std::string device_language() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/io/tasks.h"
+
 namespace colouring {
 
 SnapshotWriter::~SnapshotWriter() {
@@ -16,6 +18,13 @@ SnapshotWriter::~SnapshotWriter() {
 }
 
 void SnapshotWriter::write(std::filesystem::path path, eng::gfx::Pixels pixels) {
+  if constexpr (!eng::kHasThreads) {
+    // No worker in this build: the snapshot is written now, between two frames.
+    std::string error;
+    if (!eng::gfx::save_png(path.string(), pixels, &error))
+      failures_.push_back(path.filename().string() + ": " + error);
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     std::erase_if(jobs_, [&](const Job& j) { return j.path == path; });

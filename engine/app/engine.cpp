@@ -1,7 +1,5 @@
 #include "engine/app/engine.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <random>
 
@@ -233,20 +231,6 @@ void Engine::apply(const ScriptAction& a) {
     case ScriptAction::Type::screenshot:
       shots_.push_back(a.file);
       break;
-  }
-}
-
-void Engine::poll_platform() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-  SDL_Event ev;
-  while (SDL_PollEvent(&ev)) {
-    if (ev.type == SDL_QUIT) {
-      quit_ = true;
-    } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-      resize_display(ev.window.data1, ev.window.data2);
-    } else {
-      input_.handle(ev, world_.window_width(), world_.window_height());
-    }
   }
 }
 

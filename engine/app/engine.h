@@ -121,6 +121,10 @@ class Engine {
   // Headless frames are rasterised only when a screenshot reads them; code that reads the screen's
   // pixels itself after drawing (a test's after_draw hook) asks for every frame.
   void render_every_frame(bool on) { render_every_frame_ = on; }
+  // A headless run where the platform cannot wait inside a frame (the browser) starts the next frame
+  // only once this says so (a download has let through what the frame will see).
+  void set_frame_gate(std::function<bool()> ready) { frame_gate_ = std::move(ready); }
+  bool frame_gate_open() const { return !frame_gate_ || frame_gate_(); }
   void request_quit() { quit_ = true; }
   bool quit_requested() const { return quit_; }
   // Frames run since start.
@@ -161,6 +165,7 @@ class Engine {
   std::vector<std::function<void(int, int)>> resize_hooks_;
   std::function<nlohmann::json()> state_dumper_;
   std::function<void(const Entity&)> skeleton_drawer_;
+  std::function<bool()> frame_gate_;
   bool render_every_frame_ = false;
   std::vector<nlohmann::json> pending_notifications_;
   std::mutex async_mutex_;

@@ -1,7 +1,5 @@
 #include "engine/app/gfx_screen.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -11,7 +9,6 @@
 namespace eng {
 
 std::unique_ptr<GfxScreen> GfxScreen::open(const Options& options, std::string* error) {
-  if (options.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   gfx::DisplayOptions d;
   d.width = options.display_w;
   d.height = options.display_h;

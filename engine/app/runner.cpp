@@ -1,7 +1,5 @@
 #include "engine/app/runner.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -82,23 +80,10 @@ int run(Engine& engine, std::string_view first_scene) {
       !outputs.attach(o.notifications, C::Notifications) || !outputs.attach(o.misses, C::Misses))
     return 2;
 
+  attach_platform_outputs();
   if (!engine.start(first_scene)) return 1;
 
-  const Uint64 ticks_per_frame = SDL_GetPerformanceFrequency() / kFps;
-  Uint64 next = SDL_GetPerformanceCounter();
-  while (!engine.quit_requested()) {
-    if (o.frames && engine.frames_run() >= *o.frames) break;
-    engine.run_frame();
-    if (!o.headless) {
-      next += ticks_per_frame;
-      const Uint64 now = SDL_GetPerformanceCounter();
-      if (now < next) {
-        SDL_Delay(static_cast<Uint32>((next - now) * 1000 / SDL_GetPerformanceFrequency()));
-      } else if (now - next > ticks_per_frame * 10) {
-        next = now;  // far behind (a debugger, a suspended laptop): do not race to catch up
-      }
-    }
-  }
+  run_frames(engine);
 
   for (const auto& wait : engine.open_script_waits())
     log_line("script line " + std::to_string(wait.line) + ": \"" + wait.condition + "\" never held");

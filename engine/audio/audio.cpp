@@ -1,7 +1,5 @@
 #include "engine/audio/audio.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -68,7 +66,8 @@ Audio::~Audio() {
 
 void Audio::send(Command c) {
   c.seq = ++seq_;
-  if (!device_) {
+  // In the browser the device pulls its blocks on this same thread, between frames: nothing races.
+  if (!device_ || !kDeviceHasOwnThread) {
     mixer_.apply(c);
     return;
   }
@@ -176,60 +175,6 @@ void Audio::device_callback(void* user, uint8_t* stream, int len) {
   self->mixer_.render(reinterpret_cast<float*>(stream), frames);
   if (Observer fn = self->observer_)
     fn(self->observer_user_, reinterpret_cast<const float*>(stream), frames, first);
-}
-
-bool Audio::open_device() {
-  if (device_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    eng::log_line(std::string("audio: no audio subsystem: ") + SDL_GetError());
-    return false;
-  }
-  SDL_AudioSpec want{};
-  want.freq = kRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = 2;
-  want.samples = static_cast<Uint16>(std::clamp(config_.device_buffer_frames, 64, 512));
-  want.callback = &Audio::device_callback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  // No changes allowed: SDL converts to whatever the hardware takes, the mixer always sees this spec.
-  SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (dev == 0) {
-    eng::log_line(std::string("audio: cannot open the audio device: ") + SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  service();
-  device_frames_ = have.samples;
-  device_ = dev;
-  feeder_quit_ = false;
-  feeder_ = std::thread([this] { feeder_loop(); });
-  SDL_PauseAudioDevice(dev, 0);
-  return true;
-}
-
-void Audio::close_device() {
-  if (!device_) return;
-  SDL_CloseAudioDevice(device_);  // returns once the callback has finished for good
-  device_ = 0;
-  {
-    std::lock_guard lock(feed_mutex_);
-    feeder_quit_ = true;
-  }
-  feed_cv_.notify_all();
-  feeder_.join();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  // Commands still queued are applied now so the game's view and the mixer agree again.
-  Command c;
-  while (mixer_.commands().pop(c)) mixer_.apply(c);
-  service();
-}
-
-void Audio::set_observer(Observer fn, void* user) {
-  if (device_) SDL_LockAudioDevice(device_);
-  observer_user_ = user;
-  observer_ = fn;
-  if (device_) SDL_UnlockAudioDevice(device_);
 }
 
 // ---------------------------------------------------------------- sounds
@@ -661,6 +606,12 @@ void Audio::destroy_group(Group group) {
   if (it == groups_.end()) return;
   stop_group_entry(it->second, true);
   groups_.erase(it);
+}
+
+void Audio::render_pulled(float* stereo, int frames) {
+  fill_all();
+  device_callback(this, reinterpret_cast<uint8_t*>(stereo), frames * static_cast<int>(2 * sizeof(float)));
+  service();
 }
 
 // ---------------------------------------------------------------- headless

@@ -26,6 +26,9 @@ namespace eng::audio {
 class StreamCursor;
 struct SoundData;
 
+// The desktop's device mixes on its own thread; the browser's pulls on the game thread.
+inline constexpr bool kDeviceHasOwnThread = !DINDOLO_WEB;
+
 struct Sound {
   uint32_t id = 0;
   explicit operator bool() const { return id != 0; }
@@ -65,8 +68,9 @@ class Audio {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  // Starts mixing into the SDL audio device (the driver comes from SDL_AUDIODRIVER). Without a device
-  // the log says why, false is returned and the mixer stays headless.
+  // Starts mixing into the platform's audio device: SDL's (the driver comes from SDL_AUDIODRIVER) on the
+  // desktop, Web Audio in the browser. Without a device the log says why, false is returned and the
+  // mixer stays headless.
   bool open_device();
   void close_device();
   bool device_open() const { return device_ != 0; }
@@ -126,6 +130,9 @@ class Audio {
   double group_position(Group group);
   int group_tracks(Group group) const;
   void destroy_group(Group group);
+
+  // A device that asks for its blocks from the game thread (the browser's) takes them here.
+  void render_pulled(float* stereo, int frames);
 
   // --- headless ---
   // Mixes exactly one game frame of audio (kFramesPerGameFrame) on the calling thread.

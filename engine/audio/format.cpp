@@ -1,15 +1,13 @@
 #include "engine/audio/format.h"
 
-#include <samplerate.h>
-#include <vorbis/vorbisenc.h>
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
+#include "engine/audio/resample.h"
+#include "engine/audio/vorbis.h"
 #include "engine/io/log.h"
 
 namespace eng::audio {
@@ -28,36 +26,6 @@ bool tag_is(const std::byte* p, const char* tag) {
 
 void fail(std::string_view what, std::string_view why) {
   eng::log_line("audio: " + std::string(what) + ": " + std::string(why));
-}
-
-// libvorbisfile reads through these so that a sound can be decoded from bytes already in memory.
-struct MemoryReader {
-  std::span<const std::byte> bytes;
-  size_t pos = 0;
-};
-
-size_t mem_read(void* dst, size_t size, size_t count, void* user) {
-  auto* r = static_cast<MemoryReader*>(user);
-  size_t want = size * count;
-  size_t n = std::min(want, r->bytes.size() - r->pos);
-  std::memcpy(dst, r->bytes.data() + r->pos, n);
-  r->pos += n;
-  return size ? n / size : 0;
-}
-
-int mem_seek(void* user, ogg_int64_t offset, int whence) {
-  auto* r = static_cast<MemoryReader*>(user);
-  int64_t base = whence == SEEK_SET   ? 0
-                 : whence == SEEK_CUR ? static_cast<int64_t>(r->pos)
-                                      : static_cast<int64_t>(r->bytes.size());
-  int64_t to = base + offset;
-  if (to < 0 || to > static_cast<int64_t>(r->bytes.size())) return -1;
-  r->pos = static_cast<size_t>(to);
-  return 0;
-}
-
-long mem_tell(void* user) {
-  return static_cast<long>(static_cast<MemoryReader*>(user)->pos);
 }
 
 }  // namespace
@@ -83,19 +51,21 @@ Pcm resample_to_mix_rate(std::vector<float> samples, int channels, int rate) {
   }
   int64_t want = frames_at_mix_rate(in_frames, rate);
   // A little headroom: the converter may produce a frame more than the rounded count.
-  out.samples.assign(static_cast<size_t>((want + 64) * channels), 0.0f);
-  SRC_DATA data{};
-  data.data_in = samples.data();
-  data.input_frames = static_cast<long>(in_frames);
-  data.data_out = out.samples.data();
-  data.output_frames = static_cast<long>(want + 64);
-  data.src_ratio = static_cast<double>(kRate) / rate;
-  data.end_of_input = 1;
-  int err = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels);
-  if (err != 0) {
-    eng::log_line(std::string("audio: resampling failed: ") + src_strerror(err));
+  const long room = static_cast<long>(want + 64);
+  out.samples.assign(static_cast<size_t>(room * channels), 0.0f);
+  auto converter = make_rate_converter(channels, static_cast<double>(kRate) / rate, ResampleQuality::medium);
+  if (!converter) {
+    eng::log_line("audio: cannot resample from " + std::to_string(rate) + " Hz");
     out.samples.assign(static_cast<size_t>(want * channels), 0.0f);
     return out;
+  }
+  long used = 0, made = 0;
+  while (made < room) {
+    auto step = converter->process(samples.data() + used * channels, static_cast<long>(in_frames) - used,
+                                   out.samples.data() + made * channels, room - made, true);
+    used += step.used;
+    made += step.made;
+    if (step.made == 0) break;
   }
   // The length follows the rounded count so that the sound's length agrees wherever it is computed.
   out.samples.resize(static_cast<size_t>(want * channels), 0.0f);
@@ -183,7 +153,8 @@ bool ogg_tail_complete(std::span<const std::byte> tail) {
   return false;
 }
 
-std::optional<Pcm> decode_ogg(std::span<const std::byte> bytes, std::string_view what) {
+std::optional<Pcm> decode_ogg(std::span<const std::byte> bytes, std::string_view what,
+                              VorbisDecoder decoder) {
   if (sniff(bytes) != Format::Ogg) {
     fail(what, "not an Ogg file");
     return std::nullopt;
@@ -192,40 +163,31 @@ std::optional<Pcm> decode_ogg(std::span<const std::byte> bytes, std::string_view
     fail(what, "Ogg file is truncated");
     return std::nullopt;
   }
-  MemoryReader reader{bytes, 0};
-  ov_callbacks cb{mem_read, mem_seek, nullptr, mem_tell};
-  OggVorbis_File vf;
-  if (ov_open_callbacks(&reader, &vf, nullptr, 0, cb) != 0) {
+  auto stream = open_vorbis(bytes, decoder);
+  if (!stream) {
     fail(what, "not a readable Ogg Vorbis stream");
     return std::nullopt;
   }
-  vorbis_info* info = ov_info(&vf, -1);
-  int channels = info ? info->channels : 0;
-  long rate = info ? info->rate : 0;
+  const int channels = stream->channels();
+  const long rate = stream->rate();
   if (channels < 1 || channels > 2 || rate < 1000 || rate > 384000) {
-    ov_clear(&vf);
     fail(what, "unsupported Ogg layout (" + std::to_string(channels) + " channels, " + std::to_string(rate) +
                    " Hz)");
     return std::nullopt;
   }
-  ogg_int64_t total = ov_pcm_total(&vf, -1);
   std::vector<float> s;
-  if (total > 0) s.reserve(static_cast<size_t>(total) * static_cast<size_t>(channels));
+  if (stream->frames() > 0) s.reserve(static_cast<size_t>(stream->frames()) * static_cast<size_t>(channels));
   bool broken = false;
+  std::vector<float> block(static_cast<size_t>(4096 * channels));
   for (;;) {
-    float** planes = nullptr;
-    int section = 0;
-    long n = ov_read_float(&vf, &planes, 4096, &section);
+    const long n = stream->read(block.data(), 4096);
     if (n == 0) break;
-    if (n == OV_HOLE) continue;
     if (n < 0) {
       broken = true;
       break;
     }
-    for (long f = 0; f < n; ++f)
-      for (int c = 0; c < channels; ++c) s.push_back(planes[c][f]);
+    s.insert(s.end(), block.begin(), block.begin() + n * channels);
   }
-  ov_clear(&vf);
   if (broken || s.empty()) {
     fail(what, broken ? "Ogg stream is corrupt" : "Ogg stream holds no samples");
     return std::nullopt;
@@ -288,68 +250,6 @@ std::vector<std::byte> encode_wav16(std::span<const float> interleaved, int chan
     put(static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))), 2);
   }
   return b;
-}
-
-std::vector<std::byte> encode_ogg(std::span<const float> interleaved, int channels, int rate, float q) {
-  std::vector<std::byte> out;
-  auto put_page = [&](const ogg_page& page) {
-    auto* h = reinterpret_cast<const std::byte*>(page.header);
-    auto* d = reinterpret_cast<const std::byte*>(page.body);
-    out.insert(out.end(), h, h + page.header_len);
-    out.insert(out.end(), d, d + page.body_len);
-  };
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, q) != 0) {
-    vorbis_info_clear(&vi);
-    eng::log_line("audio: cannot encode Ogg Vorbis at " + std::to_string(rate) + " Hz");
-    return out;
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1);
-  ogg_packet h0, h1, h2;
-  vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
-  ogg_stream_packetin(&os, &h0);
-  ogg_stream_packetin(&os, &h1);
-  ogg_stream_packetin(&os, &h2);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page)) put_page(page);
-  auto drain = [&] {
-    ogg_packet op;
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &page)) put_page(page);
-      }
-    }
-  };
-  size_t frames = interleaved.size() / static_cast<size_t>(channels);
-  for (size_t at = 0; at < frames; at += 1024) {
-    size_t n = std::min<size_t>(1024, frames - at);
-    float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-    for (size_t i = 0; i < n; ++i)
-      for (int c = 0; c < channels; ++c)
-        buf[c][i] = interleaved[(at + i) * static_cast<size_t>(channels) + c];
-    vorbis_analysis_wrote(&vd, static_cast<int>(n));
-    drain();
-  }
-  vorbis_analysis_wrote(&vd, 0);
-  drain();
-  while (ogg_stream_flush(&os, &page)) put_page(page);
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
 }
 
 }  // namespace eng::audio

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/vorbis.h"
+
 namespace eng::audio {
 
 inline constexpr int kRate = 48000;
@@ -33,7 +35,8 @@ Pcm resample_to_mix_rate(std::vector<float> samples, int channels, int rate);
 
 // Each returns nothing (after a log line naming `what`) when the bytes are not a usable sound.
 std::optional<Pcm> decode_wav(std::span<const std::byte> bytes, std::string_view what);
-std::optional<Pcm> decode_ogg(std::span<const std::byte> bytes, std::string_view what);
+std::optional<Pcm> decode_ogg(std::span<const std::byte> bytes, std::string_view what,
+                              VorbisDecoder decoder = kDefaultVorbisDecoder);
 // Signed 16-bit little-endian mono samples; a trailing odd byte is ignored.
 std::optional<Pcm> decode_pcm16(std::span<const std::byte> bytes, int rate, std::string_view what);
 

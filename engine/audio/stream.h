@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
-typedef struct SRC_STATE_tag SRC_STATE;
-
 namespace eng::audio {
+
+class RateConverter;
+class VorbisStream;
 
 struct StreamInfo {
   std::string path;
@@ -60,9 +61,8 @@ class StreamCursor {
   int64_t generate(float* dst, int64_t n);
   int64_t decode(float* dst, int64_t n);
 
-  std::FILE* file_ = nullptr;
-  void* vf_ = nullptr;  // OggVorbis_File, kept out of this header
-  SRC_STATE* src_ = nullptr;
+  std::unique_ptr<VorbisStream> vorbis_;
+  std::unique_ptr<RateConverter> src_;
   int channels_ = 1;
   int rate_ = 0;
   int64_t content_ = 0;

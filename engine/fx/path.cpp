@@ -1,5 +1,6 @@
 #include "engine/fx/path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 

@@ -220,8 +220,8 @@ void Batcher::create_gl_objects() {
                           reinterpret_cast<void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(Vertex),
-                           reinterpret_cast<void*>(offsetof(Vertex, slot)));
+    // The shader reads an int: WebGL accepts only a signed type for it (the slots are 0..7 either way).
+    glVertexAttribIPointer(3, 1, GL_BYTE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, slot)));
   }
   glBindVertexArray(0);
   Pixels white;

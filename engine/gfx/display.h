@@ -1,5 +1,6 @@
 #pragma once
-// The window and its GL ES 3.0 context, windowed or headless.
+// The window and its GL ES 3.0 context, windowed or headless: an SDL window on the desktop
+// (display_sdl.cpp), a canvas with a WebGL 2 context in the browser (display_web.cpp).
 //
 // Every frame is drawn into an off-screen frame target of the display size (rows from the top-left, like
 // every canvas), so read-back and screenshots are exact in both modes; present() shows it in the window.
@@ -85,6 +86,11 @@ class Display {
   void make_frame_target();
   void free_frame_target();
   bool follow_drawable_size();
+  // The platform's half: the surface drawn to (an SDL window, a page's canvas) and its context.
+  void resize_surface(int* width, int* height);
+  void surface_size(int* width, int* height) const;
+  void swap();
+  void drop_context();
 
   DisplayOptions options_;
   SDL_Window* window_ = nullptr;

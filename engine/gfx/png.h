@@ -1,5 +1,6 @@
 #pragma once
-// PNG files to and from straight-alpha RGBA pixels (libspng).
+// PNG files to and from straight-alpha RGBA pixels: libspng on the desktop, the header-only stb_image
+// and stb_image_write in the web build (both are built on the desktop, for tests that compare them).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,5 +81,13 @@ class PngRowWriter {
 };
 // Written through a temporary file and a rename, so a crash never leaves half a PNG behind.
 bool save_png(const std::string& path, const Pixels& pixels, std::string* error);
+
+// The codecs behind the calls above.
+bool decode_png_stb(const void* data, size_t size, Pixels* out, std::string* error);
+std::vector<uint8_t> encode_png_stb(const Pixels& pixels, std::string* error);
+#if !DINDOLO_WEB
+bool decode_png_spng(const void* data, size_t size, Pixels* out, std::string* error);
+std::vector<uint8_t> encode_png_spng(const Pixels& pixels, std::string* error);
+#endif
 
 }  // namespace eng::gfx

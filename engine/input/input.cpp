@@ -1,7 +1,5 @@
 #include "engine/input/input.h"
 
-#include <SDL.h>
-
 #include <string>
 
 namespace eng {
@@ -99,105 +97,45 @@ int Input::finger_slot(long long finger, bool allocate) {
   return -1;  // a sixth finger is ignored
 }
 
-namespace {
-std::optional<Key> key_of(SDL_Keycode code) {
-  switch (code) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-      return Key::back;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-      return Key::ctrl;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-      return Key::shift;
-    case SDLK_RETURN:
-      return Key::enter;
-    case SDLK_LEFT:
-      return Key::left;
-    case SDLK_RIGHT:
-      return Key::right;
-    case SDLK_UP:
-      return Key::up;
-    case SDLK_DOWN:
-      return Key::down;
-    default:
-      break;
-  }
-  if (code == SDLK_SPACE || (code >= SDLK_a && code <= SDLK_z) || (code >= SDLK_0 && code <= SDLK_9))
-    return static_cast<Key>(code);
-  return std::nullopt;
+Point Input::scene_of(Point window) const {
+  return to_scene_ ? to_scene_(window) : window;
 }
-}  // namespace
 
-void Input::handle(const SDL_Event& ev, int window_w, int window_h) {
-  auto scene_of = [&](double wx, double wy) { return to_scene_ ? to_scene_({wx, wy}) : Point{wx, wy}; };
-  switch (ev.type) {
-    case SDL_MOUSEBUTTONDOWN:
-      // Touches also arrive as synthetic mouse events; the finger events already carry them.
-      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-      mouse_down_ = true;
-      touch_down(0, scene_of(ev.button.x, ev.button.y));
-      break;
-    case SDL_MOUSEMOTION:
-      if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-      if (mouse_down_ || !devices_[0].held) touch_move(0, scene_of(ev.motion.x, ev.motion.y));
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
-      mouse_down_ = false;
-      touch_up(0, scene_of(ev.button.x, ev.button.y));
-      break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-      const int slot = finger_slot(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
-      if (slot < 0) break;
-      const Point p = scene_of(ev.tfinger.x * window_w, ev.tfinger.y * window_h);
-      if (ev.type == SDL_FINGERDOWN) {
-        touch_down(slot, p);
-      } else if (ev.type == SDL_FINGERMOTION) {
-        touch_move(slot, p);
-      } else {
-        touch_up(slot, p);
-        fingers_.erase(ev.tfinger.fingerId);
-      }
-      break;
-    }
-    case SDL_KEYDOWN:
-      if (ev.key.repeat) break;
-      if (auto k = key_of(ev.key.keysym.sym)) key_down(*k);
-      break;
-    case SDL_KEYUP:
-      if (auto k = key_of(ev.key.keysym.sym)) key_up(*k);
-      break;
-    case SDL_APP_WILLENTERBACKGROUND:
-      set_paused(true);
-      break;
-    case SDL_APP_DIDENTERFOREGROUND:
-      set_paused(false);
-      break;
-    case SDL_WINDOWEVENT:
-      switch (ev.window.event) {
-        case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          set_paused(true);
-          release_all();
-          break;
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          set_paused(false);
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
+void Input::mouse_down(Point window) {
+  mouse_down_ = true;
+  touch_down(0, scene_of(window));
+}
+
+void Input::mouse_move(Point window) {
+  if (mouse_down_ || !devices_[0].held) touch_move(0, scene_of(window));
+}
+
+void Input::mouse_up(Point window) {
+  if (!mouse_down_) return;
+  mouse_down_ = false;
+  touch_up(0, scene_of(window));
+}
+
+void Input::finger_down(long long finger, Point window) {
+  const int slot = finger_slot(finger, true);
+  if (slot >= 0) touch_down(slot, scene_of(window));
+}
+
+void Input::finger_move(long long finger, Point window) {
+  const int slot = finger_slot(finger, false);
+  if (slot >= 0) touch_move(slot, scene_of(window));
+}
+
+void Input::finger_up(long long finger, Point window) {
+  const int slot = finger_slot(finger, false);
+  if (slot < 0) return;
+  touch_up(slot, scene_of(window));
+  fingers_.erase(finger);
+}
+
+void Input::focus_lost() {
+  set_paused(true);
+  release_all();
 }
 
 }  // namespace eng

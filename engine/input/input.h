@@ -79,7 +79,17 @@ class Input {
   void key_down(Key k);
   void key_up(Key k);
   void set_paused(bool paused);
-  // Translates one SDL event (mouse, finger, key, window) into the calls above.
+  // Platform pointers in window pixels: the mouse drives device 0; each finger takes the lowest free
+  // device and keeps it until it lifts (a sixth finger is ignored).
+  void mouse_down(Point window);
+  void mouse_move(Point window);
+  void mouse_up(Point window);
+  void finger_down(long long finger, Point window);
+  void finger_move(long long finger, Point window);
+  void finger_up(long long finger, Point window);
+  // The window lost its focus or was hidden: paused, and every touch and key let go.
+  void focus_lost();
+  // Translates one SDL event (mouse, finger, key, window) into the calls above (input_sdl.cpp).
   void handle(const SDL_Event& event, int window_w, int window_h);
   // Drops every touch and key, as when the window loses them all at once.
   void release_all();
@@ -88,9 +98,10 @@ class Input {
   bool valid(int n) const { return n >= 0 && n < kTouchDevices; }
   void place(int n, Point scene);
   int finger_slot(long long finger, bool allocate);
+  Point scene_of(Point window) const;
 
   std::array<TouchDevice, kTouchDevices> devices_{};
-  std::map<long long, int> fingers_;  // SDL finger id -> device
+  std::map<long long, int> fingers_;  // platform finger id -> device
   bool mouse_down_ = false;
   std::set<Key> keys_held_, keys_pressed_, keys_released_;
   bool paused_ = false;

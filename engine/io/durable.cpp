@@ -1,5 +1,7 @@
 #include "engine/io/durable.h"
 
+#include <functional>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -78,11 +80,20 @@ bool sync_folder(const fs::path& folder) {
   return ok;
 }
 
+namespace {
+std::function<void()> g_on_written;
+}
+
+void on_written(std::function<void()> listener) {
+  g_on_written = std::move(listener);
+}
+
 bool rename_durably(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec) return false;
   sync_folder(to.parent_path());  // the rename stands; a folder that cannot be flushed is no failure
+  if (g_on_written) g_on_written();
   return true;
 }
 

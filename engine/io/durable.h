@@ -4,6 +4,7 @@
 // target, and the folder is flushed too, so that a power cut leaves the old file or the new one, whole.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace eng::durable {
@@ -24,6 +25,8 @@ bool sync_file(const std::filesystem::path& path);
 bool sync_folder(const std::filesystem::path& folder);
 // Renames and then flushes the folder of `to`.
 bool rename_durably(const std::filesystem::path& from, const std::filesystem::path& to);
+// Runs after every file that lands in place: the browser's save area copies itself to IndexedDB then.
+void on_written(std::function<void()> listener);
 
 // Removes what interrupted writes left under root ("<name>.<tag>-<pid>-<n>" files and folders of a
 // process that no longer runs). Returns how many entries went.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/io/log.h"
+#include "engine/io/numbers.h"
 
 namespace eng {
 namespace {
@@ -42,9 +43,7 @@ bool usable_name(std::string_view s) {
 std::string format_real(double value) {
   if (!std::isfinite(value)) return "0";
   if (value == std::floor(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
-  char buf[64];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, p);
+  return shortest_real_text(value);
 }
 
 Ini Ini::parse(std::string_view text, bool* corrupt) {
@@ -118,10 +117,9 @@ double Ini::get_real(std::string_view section, std::string_view key, double fall
   if (*v == "true") return 1;
   if (*v == "false") return 0;
   const std::string_view t = trim(*v);
-  double out = 0;
-  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
-  if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(out)) return fallback;
-  return out;
+  const std::optional<double> out = parse_real(t);
+  if (!out || !std::isfinite(*out)) return fallback;
+  return *out;
 }
 
 std::string Ini::get_text(std::string_view section, std::string_view key, std::string_view fallback) const {

@@ -1,13 +1,12 @@
 #include "engine/io/protected_map.h"
 
-#include <glib.h>
-
 #include <cstring>
 #include <random>
 
 #include "engine/io/ini.h"
 #include "engine/io/json_in.h"
 #include "engine/io/log.h"
+#include "engine/io/sha256.h"
 
 namespace eng {
 namespace {
@@ -19,13 +18,8 @@ constexpr size_t kTag = 32;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes hmac(const Bytes& key, const Bytes& message) {
-  GHmac* h = g_hmac_new(G_CHECKSUM_SHA256, key.data(), key.size());
-  g_hmac_update(h, message.data(), static_cast<gssize>(message.size()));
-  Bytes out(kTag);
-  gsize len = out.size();
-  g_hmac_get_digest(h, out.data(), &len);
-  g_hmac_unref(h);
-  return out;
+  const Digest256 tag = hmac_sha256(key, message);
+  return Bytes(tag.begin(), tag.end());
 }
 
 Bytes random_bytes(size_t n) {
@@ -59,12 +53,19 @@ ProtectedMap::ProtectedMap(const Files& files, Bytes key) : files_(files), key_(
 namespace {
 constexpr const char* kKeyFile = "store.key";
 
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::optional<Bytes> key_from_hex(std::string_view hex) {
   while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r' || hex.back() == ' ')) hex.remove_suffix(1);
   if (hex.size() != 64) return std::nullopt;
   Bytes key;
   for (size_t i = 0; i < 64; i += 2) {
-    const int hi = g_ascii_xdigit_value(hex[i]), lo = g_ascii_xdigit_value(hex[i + 1]);
+    const int hi = hex_value(hex[i]), lo = hex_value(hex[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     key.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }

@@ -3,11 +3,11 @@
 #include <ctime>
 #include <system_error>
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/io/log.h"
 #include "engine/io/records.h"
+#include "engine/io/tasks.h"
 #include "engine/services/http.h"
 
 namespace eng::services {
@@ -22,10 +22,6 @@ std::string utc_now() {
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
   return buf;
 }
-
-size_t discard_body(char*, size_t size, size_t count, void*) {
-  return size * count;
-}
 }  // namespace
 
 DesktopAnalytics::DesktopAnalytics(fs::path save_root, AnalyticsEndpoint endpoint)
@@ -37,8 +33,10 @@ DesktopAnalytics::DesktopAnalytics(fs::path save_root, AnalyticsEndpoint endpoin
     if (endpoint_.url.rfind("http://", 0) != 0 && endpoint_.url.rfind("https://", 0) != 0) {
       log_line("analytics: the endpoint must be an http(s) URL; reports stay local");
       endpoint_.url.clear();
+    } else if (!kHasThreads) {
+      log_line("analytics: this build posts to no endpoint; reports stay local");
+      endpoint_.url.clear();
     } else {
-      curl_global_init(CURL_GLOBAL_DEFAULT);
       thread_ = std::thread([this] { worker(); });
     }
   }
@@ -125,40 +123,6 @@ void DesktopAnalytics::worker() {
       retry_pause = std::min(retry_pause * 2, std::chrono::milliseconds(60000));
     }
   }
-}
-
-bool DesktopAnalytics::post(const std::vector<std::string>& lines, long timeout_seconds) {
-  std::string body = "{\"events\":[";
-  for (size_t i = 0; i < lines.size(); ++i) body += (i ? "," : "") + lines[i];
-  body += "]}";
-  CURL* easy = curl_easy_init();
-  if (!easy) return false;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  std::string auth;
-  if (!endpoint_.key.empty()) {
-    auth = "Authorization: Bearer " + endpoint_.key;
-    headers = curl_slist_append(headers, auth.c_str());
-  }
-  curl_easy_setopt(easy, CURLOPT_URL, endpoint_.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, timeout_seconds);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout_seconds);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard_body);
-  CURLcode rc = curl_easy_perform(easy);
-  long code = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(easy);
-  // The key stays out of the log: only the outcome is written.
-  if (rc != CURLE_OK)
-    log_line(std::string("analytics: post failed: ") + curl_easy_strerror(rc));
-  else if (code < 200 || code >= 300)
-    log_line("analytics: endpoint answered HTTP " + std::to_string(code));
-  return rc == CURLE_OK && code >= 200 && code < 300;
 }
 
 size_t DesktopAnalytics::posted() const {

@@ -85,7 +85,8 @@ class Device {
   std::optional<std::string> screenshot_;
 };
 
-// SDL on the desktop: SDL_EnableScreenSaver/SDL_DisableScreenSaver and SDL_OpenURL.
+// The real device: SDL_EnableScreenSaver/SDL_DisableScreenSaver and SDL_OpenURL on the desktop
+// (device_sdl.cpp); the page's wake lock and window.open in the browser (device_web.cpp).
 class DesktopDevice final : public Device {
  public:
   using UrlOpener = std::function<bool(const std::string&)>;

@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include <curl/curl.h>
-#include <unistd.h>
-
 #include "engine/io/durable.h"
 #include "engine/io/log.h"
 #include "engine/services/files.h"
@@ -15,13 +12,6 @@ namespace eng::services {
 namespace fs = std::filesystem;
 
 namespace {
-struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-void ensure_curl() {
-  static CurlGlobal once;
-}
-
 bool starts_with_ci(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
@@ -32,74 +22,19 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// A request that fails before any transfer starts; it is reported at the next poll like any other.
-nlohmann::json early_failure(int id, const std::string& url, const char* why) {
+}  // namespace
+
+nlohmann::json early_http_failure(int id, const std::string& url, const char* why) {
   return {{"id", id},         {"url", url},           {"status", -1},
           {"http_status", 0}, {"content_length", -1}, {"size_downloaded", 0},
           {"error", why}};
 }
-}  // namespace
 
-bool is_download_url(std::string_view url) {
-  return starts_with_ci(url, "file://") || starts_with_ci(url, "http://") || starts_with_ci(url, "https://");
+bool is_file_url(std::string_view url) {
+  return starts_with_ci(url, "file://");
 }
 
-struct CurlHttp::Transfer {
-  int id = 0;
-  std::string url;
-  fs::path target, temp;
-  std::string game_path;
-  Listener listener;
-  CURL* easy = nullptr;
-  FILE* file = nullptr;
-  bool is_file_scheme = false;
-  bool write_failed = false;
-  curl_off_t received = 0;
-  curl_off_t reported = -1;
-  curl_off_t allowed = 0;  // paced: what the game may see so far
-  bool done = false;       // paced: libcurl has finished, the game hears it once `allowed` gets there
-  int done_code = 0;
-
-  ~Transfer() {
-    if (file) std::fclose(file);
-    if (easy) curl_easy_cleanup(easy);
-  }
-  nlohmann::json base() const {
-    return {{"id", id}, {"url", url}, {"size_downloaded", static_cast<long long>(received)}};
-  }
-  curl_off_t announced() const {
-    curl_off_t length = -1;
-    if (easy) curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    return length;
-  }
-};
-
-namespace {
-size_t write_body(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<CurlHttp::Transfer*>(user);
-  size_t bytes = size * count;
-  if (std::fwrite(data, 1, bytes, t->file) != bytes) {
-    t->write_failed = true;
-    return 0;  // aborts the transfer with a write error
-  }
-  t->received += static_cast<curl_off_t>(bytes);
-  return bytes;
-}
-}  // namespace
-
-CurlHttp::CurlHttp(fs::path save_root, EventQueue& events, const NetworkSwitch& network,
-                   HttpTimeouts timeouts)
-    : save_root_(std::move(save_root)), events_(events), network_(network), timeouts_(timeouts) {
-  ensure_curl();
-  multi_ = curl_multi_init();
-}
-
-CurlHttp::~CurlHttp() {
-  while (!transfers_.empty()) cancel(transfers_.begin()->first);
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
-}
-
-int CurlHttp::get_file(const std::string& url, const std::string& file) {
+int Downloader::get_file(const std::string& url, const std::string& file) {
   auto target = resolve_under(save_root_, file);
   if (!target || file.back() == '/') {
     log_line("http: refused target path \"" + file + "\"");
@@ -112,184 +47,8 @@ int CurlHttp::get_file(const std::string& url, const std::string& file) {
   });
 }
 
-int CurlHttp::download(const std::string& url, const fs::path& target, Listener listener) {
-  if (!is_download_url(url)) {
-    log_line("http: refused URL scheme of \"" + url + "\"");
-    return -1;
-  }
-  int id = next_id_++;
-  if (!network_.online()) {
-    offline_failures_.push_back({std::move(listener), early_failure(id, url, "offline")});
-    return id;
-  }
-  auto t = std::make_unique<Transfer>();
-  t->id = id;
-  t->url = url;
-  t->target = target;
-  t->listener = std::move(listener);
-  t->is_file_scheme = starts_with_ci(url, "file://");
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  t->temp = temporary_sibling(target, "part");
-  t->file = std::fopen(t->temp.c_str(), "wb");
-  if (!t->file) {
-    log_line("http: cannot write " + t->temp.string());
-    offline_failures_.push_back({std::move(t->listener), early_failure(id, url, "cannot write the target")});
-    return id;
-  }
-  CURL* easy = curl_easy_init();
-  t->easy = easy;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  // A server may redirect to another server, never to a local file.
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 0L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeouts_.connect_seconds);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts_.stall_bytes_per_second);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeouts_.stall_seconds);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
-  curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
-  transfers_.emplace(id, std::move(t));
-  return id;
-}
-
-bool CurlHttp::cancel(int id) {
-  for (auto it = offline_failures_.begin(); it != offline_failures_.end(); ++it) {
-    if (it->second["id"] == id) {
-      offline_failures_.erase(it);
-      return true;
-    }
-  }
-  auto it = transfers_.find(id);
-  if (it == transfers_.end()) return false;
-  Transfer& t = *it->second;
-  curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-  std::fclose(t.file);
-  t.file = nullptr;
-  std::error_code ec;
-  fs::remove(t.temp, ec);
-  transfers_.erase(it);
-  return true;
-}
-
-bool CurlHttp::running(int id) const {
-  return transfers_.count(id) > 0;
-}
-
-void CurlHttp::poll() {
-  // Listeners may start new requests, so the pending failures are taken out first.
-  auto failures = std::move(offline_failures_);
-  offline_failures_.clear();
-  for (auto& [listener, map] : failures) listener(map);
-  if (transfers_.empty()) return;
-
-  auto* multi = static_cast<CURLM*>(multi_);
-  if (pace_ > 0)
-    for (auto& [id, t] : transfers_) t->allowed += pace_;
-  // Paced, this waits until every transfer has what this poll lets through, or is over; libcurl's own
-  // connect and stall timeouts bound the wait.
-  for (;;) {
-    int still_running = 0;
-    curl_multi_perform(multi, &still_running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      Transfer* raw = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
-      if (!raw) continue;
-      raw->done = true;
-      raw->done_code = msg->data.result;
-    }
-    bool waiting = false;
-    if (pace_ > 0)
-      for (auto& [id, t] : transfers_) waiting = waiting || (!t->done && t->received < t->allowed);
-    if (!waiting) break;
-    curl_multi_wait(multi, nullptr, 0, 50, nullptr);
-  }
-
-  std::vector<int> ids;
-  for (auto& [id, t] : transfers_) ids.push_back(id);
-  for (int id : ids) {
-    auto it = transfers_.find(id);
-    if (it == transfers_.end()) continue;
-    Transfer& t = *it->second;
-    const curl_off_t shown = pace_ > 0 ? std::min(t.received, t.allowed) : t.received;
-    if (shown > 0 && shown != t.reported) report_progress(t, shown);
-    // A listener may have cancelled it.
-    if (transfers_.count(id) && t.done && t.received == shown) finish(t, t.done_code);
-  }
-}
-
-void CurlHttp::report_progress(Transfer& t, long long shown) {
-  t.reported = shown;
-  long code = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-  nlohmann::json map = t.base();
-  map["status"] = 1;
-  map["size_downloaded"] = shown;
-  map["http_status"] = t.is_file_scheme ? 200 : code;
-  map["content_length"] = static_cast<long long>(t.announced());
-  Listener listener = t.listener;
-  listener(map);
-}
-
-void CurlHttp::finish(Transfer& t, int curl_code) {
-  auto* multi = static_cast<CURLM*>(multi_);
-  long code = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-  nlohmann::json map = t.base();
-  map["content_length"] = static_cast<long long>(t.announced());
-  // On the disk before it is renamed into place: a power cut must not leave a short file under the name.
-  if (std::fflush(t.file) != 0 || ::fsync(::fileno(t.file)) != 0) t.write_failed = true;
-  std::fclose(t.file);
-  t.file = nullptr;
-  curl_multi_remove_handle(multi, t.easy);
-
-  bool ok = false;
-  std::error_code ec;
-  auto result = static_cast<CURLcode>(curl_code);
-  if (t.write_failed && result == CURLE_OK) result = CURLE_WRITE_ERROR;
-  if (t.is_file_scheme) {
-    if (result == CURLE_OK) {
-      code = 200;
-      ok = true;
-    } else if (result == CURLE_FILE_COULDNT_READ_FILE) {
-      code = 404;
-    }
-  } else if (result == CURLE_OK) {
-    ok = code >= 200 && code < 300;
-  }
-
-  if (result != CURLE_OK && !(t.is_file_scheme && code == 404)) {
-    map["status"] = -1;
-    map["http_status"] = code;
-    map["error"] = t.write_failed ? std::string("cannot write the target") : curl_easy_strerror(result);
-    fs::remove(t.temp, ec);
-  } else if (!ok) {
-    map["status"] = 0;
-    map["http_status"] = code;
-    map["error"] = "HTTP " + std::to_string(code);
-    fs::remove(t.temp, ec);
-  } else {
-    if (!durable::rename_durably(t.temp, t.target)) {
-      map["status"] = -1;
-      map["http_status"] = code;
-      map["error"] = std::string("cannot move the download into place");
-      fs::remove(t.temp, ec);
-    } else {
-      map["status"] = 0;
-      map["http_status"] = code;
-      map["result"] = t.target.string();
-    }
-  }
-  Listener listener = std::move(t.listener);
-  transfers_.erase(t.id);
-  listener(map);
+bool is_download_url(std::string_view url) {
+  return starts_with_ci(url, "file://") || starts_with_ci(url, "http://") || starts_with_ci(url, "https://");
 }
 
 int RecordingHttp::get_file(const std::string& url, const std::string& file) {

@@ -11,7 +11,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,27 +37,49 @@ class Http {
   virtual bool cancel(int id) = 0;
   virtual bool running(int id) const = 0;
   virtual void poll() = 0;
+  // A deterministic run holds its next frame while this is false: a backend that cannot wait inside
+  // poll() (the browser's) says so until the network has let through what the next poll allows.
+  virtual bool ready_for_frame() const { return true; }
 };
 
-// The desktop backend: the libcurl multi interface.
-class CurlHttp final : public Http {
+// What the other services download through: the game's Http, plus downloads reported to a listener
+// and a reachability probe. A backend gives its save area and the game's queue to the base.
+class Downloader : public Http {
  public:
   using Listener = std::function<void(const nlohmann::json&)>;
+  // The game's GET: into the save-area game path `file`, reported on the game's queue with "result"
+  // holding that game path.
+  int get_file(const std::string& url, const std::string& file) final;
+  // A GET into an absolute path chosen by the caller, reported to listener instead of the game's queue.
+  virtual int download(const std::string& url, const std::filesystem::path& target, Listener listener) = 0;
+  // Whether a server answers at url; `done` runs on the game thread, from a later poll().
+  virtual void probe(const std::string& url, std::function<void(bool)> done) = 0;
+  // The same answer on the spot, for deterministic runs; nothing from a backend that cannot wait.
+  virtual std::optional<bool> probe_now(const std::string&) { return std::nullopt; }
 
+ protected:
+  Downloader(std::filesystem::path save_root, EventQueue& events)
+      : save_root_(std::move(save_root)), events_(events) {}
+  std::filesystem::path save_root_;
+  EventQueue& events_;
+};
+
+// The desktop backend: the libcurl multi interface (http_curl.cpp).
+class CurlHttp final : public Downloader {
+ public:
   CurlHttp(std::filesystem::path save_root, EventQueue& events, const NetworkSwitch& network,
            HttpTimeouts timeouts = {});
   ~CurlHttp() override;
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
 
-  int get_file(const std::string& url, const std::string& file) override;
   bool cancel(int id) override;
   bool running(int id) const override;
   void poll() override;
-
-  // For the other services: a GET into an absolute path chosen by the caller, reported to listener
-  // instead of the game's queue.
-  int download(const std::string& url, const std::filesystem::path& target, Listener listener);
+  int download(const std::string& url, const std::filesystem::path& target, Listener listener) override;
+  // A connection attempt on a thread of its own.
+  void probe(const std::string& url, std::function<void(bool)> done) override;
+  std::optional<bool> probe_now(const std::string& url) override;
 
   void set_timeouts(HttpTimeouts timeouts) { timeouts_ = timeouts; }
   // Headless runs: each poll lets every transfer move on by exactly `bytes_per_poll`, waiting for the
@@ -71,8 +95,6 @@ class CurlHttp final : public Http {
   void finish(Transfer& t, int curl_code);
   void report_progress(Transfer& t, long long shown);
 
-  std::filesystem::path save_root_;
-  EventQueue& events_;
   const NetworkSwitch& network_;
   HttpTimeouts timeouts_;
   void* multi_ = nullptr;
@@ -80,7 +102,44 @@ class CurlHttp final : public Http {
   long long pace_ = 0;
   std::map<int, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::pair<Listener, nlohmann::json>> offline_failures_;
+  struct Probe;
+  std::vector<std::unique_ptr<Probe>> probes_;
 };
+
+// The browser's backend: Emscripten's fetch API (http_web.cpp). The body arrives in memory and is
+// written through a temporary file, as on the desktop; file:// URLs are refused.
+class FetchHttp final : public Downloader {
+ public:
+  FetchHttp(std::filesystem::path save_root, EventQueue& events, const NetworkSwitch& network);
+  ~FetchHttp() override;
+  FetchHttp(const FetchHttp&) = delete;
+  FetchHttp& operator=(const FetchHttp&) = delete;
+
+  bool cancel(int id) override;
+  bool running(int id) const override;
+  void poll() override;
+  int download(const std::string& url, const std::filesystem::path& target, Listener listener) override;
+  void probe(const std::string& url, std::function<void(bool)> done) override;
+  // On the spot the page cannot wait for a server; it answers whether the browser is online.
+  std::optional<bool> probe_now(const std::string& url) override;
+  // As CurlHttp::set_pace, except that the wait for a slower network happens between frames.
+  void set_pace(long long bytes_per_poll) { pace_ = bytes_per_poll; }
+  bool ready_for_frame() const override;
+
+  struct Transfer;  // one running GET or probe; public only for the fetch callbacks
+
+ private:
+  void finish(Transfer& t);
+
+  const NetworkSwitch& network_;
+  int next_id_ = 1;
+  long long pace_ = 0;
+  std::map<int, std::unique_ptr<Transfer>> transfers_;
+  std::vector<std::pair<Listener, nlohmann::json>> early_;
+};
+
+// A request that fails before any transfer starts; it is reported at the next poll like any other.
+nlohmann::json early_http_failure(int id, const std::string& url, const char* why);
 
 // The test backend: records every request; the test decides what each one answers.
 class RecordingHttp final : public Http {
@@ -106,5 +165,6 @@ class RecordingHttp final : public Http {
 
 // True for the schemes the downloads accept: file://, http://, https://.
 bool is_download_url(std::string_view url);
+bool is_file_url(std::string_view url);
 
 }  // namespace eng::services

@@ -5,6 +5,7 @@
 
 #include "engine/io/json_in.h"
 #include "engine/io/log.h"
+#include "engine/io/numbers.h"
 #include "engine/services/files.h"
 
 namespace eng::services {
@@ -18,12 +19,7 @@ std::optional<double> number_of_text(const std::string& text) {
   size_t start = text.find_first_not_of(" \t");
   size_t end = text.find_last_not_of(" \t");
   if (start == std::string::npos) return std::nullopt;
-  double value = 0;
-  const char* first = text.data() + start;
-  const char* last = text.data() + end + 1;
-  auto [ptr, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || ptr != last) return std::nullopt;
-  return value;
+  return parse_real(std::string_view(text).substr(start, end + 1 - start));
 }
 
 std::optional<double> lookup(const nlohmann::json& values, const std::map<std::string, std::string>& defaults,
@@ -60,7 +56,7 @@ std::optional<double> config_number(const nlohmann::json& value) {
   return std::nullopt;
 }
 
-DesktopRemoteConfig::DesktopRemoteConfig(fs::path save_root, std::string source, CurlHttp& http,
+DesktopRemoteConfig::DesktopRemoteConfig(fs::path save_root, std::string source, Downloader& http,
                                          EventQueue& events)
     : save_root_(std::move(save_root)), source_(std::move(source)), http_(http), events_(events) {
   if (auto text = read_small_file(save_root_ / kStore, kMaxConfigBytes)) {

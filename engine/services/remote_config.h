@@ -34,7 +34,7 @@ class RemoteConfig {
 class DesktopRemoteConfig final : public RemoteConfig {
  public:
   // source: a JSON file path or an http(s)/file URL of one; "" means there is nothing to fetch from.
-  DesktopRemoteConfig(std::filesystem::path save_root, std::string source, CurlHttp& http,
+  DesktopRemoteConfig(std::filesystem::path save_root, std::string source, Downloader& http,
                       EventQueue& events);
   ~DesktopRemoteConfig() override;
   void init(const std::string& defaults) override;
@@ -46,7 +46,7 @@ class DesktopRemoteConfig final : public RemoteConfig {
 
   std::filesystem::path save_root_;
   std::string source_;
-  CurlHttp& http_;
+  Downloader& http_;
   EventQueue& events_;
   std::map<std::string, std::string> defaults_;
   nlohmann::json values_ = nlohmann::json::object();

@@ -16,20 +16,20 @@ void Services::poll(const LocalTime& now) {
   if (notifications) notifications->poll(now);
 }
 
-std::unique_ptr<Services> make_desktop_services(const ServiceOptions& options) {
+std::unique_ptr<Services> assemble_services(const ServiceOptions& options, const DownloaderMaker& make_http,
+                                            std::unique_ptr<TextRenderer> text) {
   if (int n = durable::remove_stale_temporaries(options.save_root); n > 0)
     log_line("save area: cleared " + std::to_string(n) + " leftovers of interrupted writes");
   auto s = std::make_unique<Services>();
   s->network.set_online(options.network);
-  auto http = std::make_unique<CurlHttp>(options.save_root, s->events, s->network, options.timeouts);
-  CurlHttp& curl = *http;
-  if (options.deterministic) curl.set_pace(kPacedBytesPerFrame);
+  std::unique_ptr<Downloader> http = make_http(*s);
+  Downloader& downloads = *http;
   s->http = std::move(http);
   std::string source = options.pack_source.empty() ? default_pack_source() : options.pack_source;
-  s->voice_packs = std::make_unique<DesktopVoicePacks>(options.save_root, source, curl, s->events, s->network,
+  s->voice_packs = std::make_unique<DesktopVoicePacks>(options.save_root, source, downloads, s->events, s->network,
                                                        ZipLimits{}, options.deterministic);
   s->remote_config =
-      std::make_unique<DesktopRemoteConfig>(options.save_root, options.remote_config, curl, s->events);
+      std::make_unique<DesktopRemoteConfig>(options.save_root, options.remote_config, downloads, s->events);
   s->analytics = std::make_unique<DesktopAnalytics>(options.save_root, options.analytics);
   s->notifications =
       std::make_unique<DesktopNotifications>(options.save_root, s->events, options.desktop_popups);
@@ -42,7 +42,7 @@ std::unique_ptr<Services> make_desktop_services(const ServiceOptions& options) {
     };
   }
   s->device = std::make_unique<DesktopDevice>(options.device, std::move(opener));
-  s->text = std::make_unique<PangoTextRenderer>();
+  s->text = std::move(text);
   return s;
 }
 

@@ -3,6 +3,7 @@
 // the recording backends for tests. The loop calls poll() once per frame and drains `events` in its
 // asynchronous phase.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,13 @@ struct Services {
 };
 
 std::unique_ptr<Services> make_desktop_services(const ServiceOptions& options);
+// The real backends around a platform's downloader and text renderer (services_desktop.cpp and
+// services_web.cpp give theirs).
+using DownloaderMaker = std::function<std::unique_ptr<Downloader>(Services&)>;
+std::unique_ptr<Services> assemble_services(const ServiceOptions& options, const DownloaderMaker& make_http,
+                                            std::unique_ptr<TextRenderer> text);
+// The backends of this build: the desktop's, or the browser's (services_web.cpp).
+std::unique_ptr<Services> make_platform_services(const ServiceOptions& options);
 
 // The recording backends, with typed access for the test that drives them.
 struct RecordingServices : Services {

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include <curl/curl.h>
-
 #include "engine/io/json_in.h"
 #include "engine/io/log.h"
+#include "engine/io/tasks.h"
 #include "engine/services/files.h"
 
 namespace eng::services {
@@ -41,7 +40,7 @@ bool is_language_code(std::string_view code) {
   return std::find(kCodes.begin(), kCodes.end(), code) != kCodes.end();
 }
 
-DesktopVoicePacks::DesktopVoicePacks(fs::path save_root, std::string source, CurlHttp& http,
+DesktopVoicePacks::DesktopVoicePacks(fs::path save_root, std::string source, Downloader& http,
                                      EventQueue& events, const NetworkSwitch& network, ZipLimits limits,
                                      bool deterministic)
     : save_root_(std::move(save_root)),
@@ -62,7 +61,6 @@ DesktopVoicePacks::DesktopVoicePacks(fs::path save_root, std::string source, Cur
 DesktopVoicePacks::~DesktopVoicePacks() {
   if (request_ >= 0) http_.cancel(request_);
   if (extraction_.valid()) extraction_.wait();
-  if (probe_.joinable()) probe_.join();
   clean_work_files();
 }
 
@@ -159,8 +157,7 @@ void DesktopVoicePacks::on_http(const nlohmann::json& e) {
     fs::path archive = e["result"].get<std::string>();
     fs::path unpacked = work_dir_ / (code_ + ".unpacked");
     ZipLimits limits = limits_;
-    extraction_ = std::async(std::launch::async,
-                             [archive, unpacked, limits] { return extract_zip(archive, unpacked, limits); });
+    extraction_ = start_task([archive, unpacked, limits] { return extract_zip(archive, unpacked, limits); });
     return;
   }
   log_line("voice packs: download of \"" + code_ + "\" failed: " + e.value("error", std::string("unknown")));
@@ -235,26 +232,15 @@ void DesktopVoicePacks::poll() {
 
 void DesktopVoicePacks::start_probe() {
   if (!file_url_path(source_).empty() || probe_running_) return;
-  if (probe_.joinable()) probe_.join();
   probe_running_ = true;
   probed_at_ = std::chrono::steady_clock::now();
-  std::string url = source_ + "/";
-  probe_ = std::thread([this, url] {
-    reachable_ = probe(url);
+  // The answer comes from a later poll of the downloader, which this service does not outlive.
+  std::weak_ptr<bool> alive = alive_;
+  http_.probe(source_ + "/", [this, alive](bool reachable) {
+    if (alive.expired()) return;
+    reachable_ = reachable;
     probe_running_ = false;
   });
-}
-
-bool DesktopVoicePacks::probe(const std::string& url) const {
-  CURL* easy = curl_easy_init();
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 3L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  const bool ok = curl_easy_perform(easy) == CURLE_OK;
-  curl_easy_cleanup(easy);
-  return ok;
 }
 
 bool DesktopVoicePacks::network_available() {
@@ -263,7 +249,8 @@ bool DesktopVoicePacks::network_available() {
     std::error_code ec;
     return fs::is_directory(local, ec);
   }
-  if (deterministic_) return probe(source_ + "/");
+  if (deterministic_)
+    if (auto now = http_.probe_now(source_ + "/")) return *now;
   if (std::chrono::steady_clock::now() - probed_at_ > std::chrono::seconds(2)) start_probe();
   return reachable_;
 }

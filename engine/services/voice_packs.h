@@ -8,12 +8,12 @@
 // then "complete", "error" or "cancel".
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/services/events.h"
@@ -47,7 +47,7 @@ class DesktopVoicePacks final : public VoicePacks {
   // source: "file:///..." or "http(s)://host/dir"; packs are source + "/<code>.zip".
   // `deterministic`: the unpacking is awaited at the poll after the download, and reachability is
   // probed on the spot (headless runs).
-  DesktopVoicePacks(std::filesystem::path save_root, std::string source, CurlHttp& http, EventQueue& events,
+  DesktopVoicePacks(std::filesystem::path save_root, std::string source, Downloader& http, EventQueue& events,
                     const NetworkSwitch& network, ZipLimits limits = {}, bool deterministic = false);
   ~DesktopVoicePacks() override;
 
@@ -73,12 +73,11 @@ class DesktopVoicePacks final : public VoicePacks {
   void install(const std::filesystem::path& unpacked);
   void clean_work_files();
   void start_probe();
-  bool probe(const std::string& url) const;
   std::vector<std::string> installed_packs() const;
 
   std::filesystem::path save_root_, work_dir_;
   std::string source_, project_;
-  CurlHttp& http_;
+  Downloader& http_;
   EventQueue& events_;
   const NetworkSwitch& network_;
   ZipLimits limits_;
@@ -93,10 +92,10 @@ class DesktopVoicePacks final : public VoicePacks {
   std::vector<std::string> listing_;
   size_t listing_pos_ = 0;
 
-  // Reachability of an http(s) source, probed off the game thread.
-  std::thread probe_;
-  std::atomic<bool> probe_running_{false};
-  std::atomic<bool> reachable_{false};
+  // Reachability of an http(s) source, asked of the downloader, which answers from a later poll.
+  bool probe_running_ = false;
+  bool reachable_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::chrono::steady_clock::time_point probed_at_{};
 };
 

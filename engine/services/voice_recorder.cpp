@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include <vorbis/vorbisfile.h>
-
+#include "engine/audio/vorbis.h"
 #include "engine/services/files.h"
 
 namespace eng::services {
@@ -63,42 +62,11 @@ bool ogg_complete(std::string_view bytes) {
   return at == bytes.size() && end_of_stream;
 }
 
-struct MemoryStream {
-  std::string_view bytes;
-  size_t pos = 0;
-};
-
-size_t mem_read(void* out, size_t size, size_t count, void* user) {
-  auto* s = static_cast<MemoryStream*>(user);
-  size_t n = std::min(size * count, s->bytes.size() - s->pos);
-  std::memcpy(out, s->bytes.data() + s->pos, n);
-  s->pos += n;
-  return size ? n / size : 0;
-}
-int mem_seek(void* user, ogg_int64_t offset, int whence) {
-  auto* s = static_cast<MemoryStream*>(user);
-  long long base = whence == SEEK_SET   ? 0
-                   : whence == SEEK_CUR ? static_cast<long long>(s->pos)
-                                        : static_cast<long long>(s->bytes.size());
-  long long to = base + offset;
-  if (to < 0 || to > static_cast<long long>(s->bytes.size())) return -1;
-  s->pos = static_cast<size_t>(to);
-  return 0;
-}
-long mem_tell(void* user) {
-  return static_cast<long>(static_cast<MemoryStream*>(user)->pos);
-}
-
 std::optional<double> ogg_length(std::string_view bytes) {
   if (!ogg_complete(bytes)) return std::nullopt;
-  MemoryStream stream{bytes};
-  ov_callbacks callbacks{mem_read, mem_seek, nullptr, mem_tell};
-  OggVorbis_File vf;
-  if (ov_open_callbacks(&stream, &vf, nullptr, 0, callbacks) != 0) return std::nullopt;
-  double length = ov_time_total(&vf, -1);
-  ov_clear(&vf);
-  if (length < 0) return std::nullopt;
-  return length;
+  auto vorbis = audio::open_vorbis(std::as_bytes(std::span(bytes.data(), bytes.size())));
+  if (!vorbis || vorbis->rate() <= 0) return std::nullopt;
+  return static_cast<double>(vorbis->frames()) / vorbis->rate();
 }
 }  // namespace
 

@@ -5,37 +5,21 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
-#include <zip.h>
-
 #include "engine/io/durable.h"
 #include "engine/services/files.h"
+#include "engine/services/zip_archive.h"
 
 namespace eng::services {
 namespace fs = std::filesystem;
 
 namespace {
-struct ArchiveCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct EntryCloser {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
 
 struct Entry {
-  zip_uint64_t index;
+  uint64_t index;
   std::string name;
   bool folder;
   uint64_t size;  // as the directory declares it
 };
-
-bool is_symlink_entry(zip_t* z, zip_uint64_t index) {
-  zip_uint8_t opsys = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) != 0) return false;
-  if (opsys != ZIP_OPSYS_UNIX) return false;
-  return ((attributes >> 16) & S_IFMT) == S_IFLNK;
-}
 
 ZipResult fail(std::string why) {
   ZipResult r;
@@ -44,34 +28,33 @@ ZipResult fail(std::string why) {
 }
 
 // Checks every entry before anything is written, so a hostile archive writes nothing at all.
-ZipResult list_entries(zip_t* z, const ZipLimits& limits, std::vector<Entry>& entries) {
-  zip_int64_t count = zip_get_num_entries(z, 0);
-  if (count < 0) return fail("cannot count the entries");
-  if (static_cast<uint64_t>(count) > limits.max_entries)
-    return fail("too many entries (" + std::to_string(count) + ")");
+ZipResult list_entries(ZipArchive& z, const ZipLimits& limits, std::vector<Entry>& entries) {
+  const std::optional<uint64_t> count = z.entry_count();
+  if (!count) return fail("cannot count the entries");
+  if (*count > limits.max_entries) return fail("too many entries (" + std::to_string(*count) + ")");
   uint64_t total = 0;
-  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) return fail("unreadable entry");
-    std::string name = st.name;
+  for (uint64_t i = 0; i < *count; ++i) {
+    const std::optional<ZipEntryInfo> st = z.entry(i);
+    if (!st) return fail("unreadable entry");
+    const std::string& name = st->name;
     if (!is_safe_relative_path(name)) return fail("entry name leaves the target: \"" + name + "\"");
-    if (is_symlink_entry(z, i)) return fail("entry is a symbolic link: \"" + name + "\"");
-    if (!(st.valid & ZIP_STAT_SIZE)) return fail("entry without a size: \"" + name + "\"");
-    total += st.size;
-    if (st.size > limits.max_total_bytes || total > limits.max_total_bytes)
+    if (st->symlink) return fail("entry is a symbolic link: \"" + name + "\"");
+    if (!st->size) return fail("entry without a size: \"" + name + "\"");
+    total += *st->size;
+    if (*st->size > limits.max_total_bytes || total > limits.max_total_bytes)
       return fail("archive unpacks to more than the size limit");
-    entries.push_back({i, name, name.back() == '/', st.size});
+    entries.push_back({i, name, name.back() == '/', *st->size});
   }
   ZipResult ok;
   ok.ok = true;
   return ok;
 }
 
-bool copy_entry(zip_t* z, const Entry& e, const fs::path& out_path, uint64_t& budget, std::string& error) {
-  std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(z, e.index, 0));
+bool copy_entry(ZipArchive& z, const Entry& e, const fs::path& out_path, uint64_t& budget,
+                std::string& error) {
+  std::unique_ptr<ZipEntryReader> in = z.open(e.index, error);
   if (!in) {
-    error = "cannot open entry \"" + e.name + "\": " + zip_strerror(z);
+    error = "cannot open entry \"" + e.name + "\": " + error;
     return false;
   }
   std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
@@ -82,9 +65,10 @@ bool copy_entry(zip_t* z, const Entry& e, const fs::path& out_path, uint64_t& bu
   char buffer[64 * 1024];
   uint64_t written = 0;
   for (;;) {
-    zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
+    std::string why;
+    const int64_t n = in->read(buffer, sizeof buffer, why);
     if (n < 0) {
-      error = "corrupt entry \"" + e.name + "\": " + zip_file_strerror(in.get());
+      error = "corrupt entry \"" + e.name + "\": " + why;
       return false;
     }
     if (n == 0) break;
@@ -116,19 +100,17 @@ bool copy_entry(zip_t* z, const Entry& e, const fs::path& out_path, uint64_t& bu
 }  // namespace
 
 ZipResult extract_zip(const fs::path& archive, const fs::path& target, const ZipLimits& limits) {
-  int err = 0;
-  std::unique_ptr<zip_t, ArchiveCloser> z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
-  if (!z) {
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, err);
-    ZipResult r = fail(std::string("not a readable archive: ") + zip_error_strerror(&ze));
-    zip_error_fini(&ze);
-    return r;
-  }
-  std::vector<Entry> entries;
-  ZipResult listed = list_entries(z.get(), limits, entries);
-  if (!listed.ok) return listed;
+  return extract_zip(archive, target, limits, kDefaultZipReader);
+}
 
+ZipResult extract_zip(const fs::path& archive, const fs::path& target, const ZipLimits& limits,
+                      ZipReader reader) {
+  std::string why;
+  std::unique_ptr<ZipArchive> z = open_zip_archive(archive, reader, why);
+  if (!z) return fail("not a readable archive: " + why);
+  std::vector<Entry> entries;
+  ZipResult listed = list_entries(*z, limits, entries);
+  if (!listed.ok) return listed;
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   fs::path staging = temporary_sibling(target, "unzip");
@@ -151,7 +133,7 @@ ZipResult extract_zip(const fs::path& archive, const fs::path& target, const Zip
       continue;
     }
     fs::create_directories(out_path.parent_path(), ec);
-    if (ec || !copy_entry(z.get(), e, out_path, budget, error)) {
+    if (ec || !copy_entry(*z, e, out_path, budget, error)) {
       if (error.empty()) error = "cannot create folder for " + e.name;
       ok = false;
       break;

@@ -23,7 +23,18 @@ struct ZipResult {
   uint64_t bytes = 0;
 };
 
+// Which reader opens the archive: libzip on the desktop; the web build, which has no libzip, reads
+// with its own (zip_reader.cpp), which both builds carry so that tests can hold the two side by side.
+enum class ZipReader { libzip, own };
+#if DINDOLO_WEB
+inline constexpr ZipReader kDefaultZipReader = ZipReader::own;
+#else
+inline constexpr ZipReader kDefaultZipReader = ZipReader::libzip;
+#endif
+
 ZipResult extract_zip(const std::filesystem::path& archive, const std::filesystem::path& target,
                       const ZipLimits& limits = {});
+ZipResult extract_zip(const std::filesystem::path& archive, const std::filesystem::path& target,
+                      const ZipLimits& limits, ZipReader reader);
 
 }  // namespace eng::services

@@ -175,9 +175,10 @@ TEST_F(VoicePacksTest, OfflineAndUnreachableSources) {
 
   auto reachable = service(server.url("/packs"));
   auto refused = service("http://127.0.0.1:" + std::to_string(closed_port()) + "/packs");
-  // The probe runs off the game thread; its answer arrives within a bounded wait.
-  EXPECT_TRUE(pump([] {}, [&] { return reachable->network_available(); }, 400));
-  pump([] {}, [] { return false; }, 40);
+  // The probe runs off the game thread; its answer arrives through the downloader's poll within a
+  // bounded wait.
+  EXPECT_TRUE(pump([&] { http.poll(); }, [&] { return reachable->network_available(); }, 400));
+  pump([&] { http.poll(); }, [] { return false; }, 40);
   EXPECT_FALSE(refused->network_available());
 }
 
