@@ -12,12 +12,14 @@
 
 namespace fuzz {
 namespace {
-constexpr std::array<Entry, 17> kAll{{
+constexpr std::array<Entry, 19> kAll{{
     {"wav", wav},
     {"ogg", ogg},
     {"ogg_stream", ogg_stream},
     {"pcm", pcm},
     {"png", png},
+    {"png_rows", png_rows},
+    {"dense_layout", dense_layout},
     {"ini", ini},
     {"scene_layout", scene_layout},
     {"remote_config", remote_config},

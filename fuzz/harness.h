@@ -32,6 +32,8 @@ void ogg(Bytes);
 void ogg_stream(Bytes);
 void pcm(Bytes);
 void png(Bytes);
+void png_rows(Bytes);
+void dense_layout(Bytes);
 void ini(Bytes);
 void scene_layout(Bytes);
 void remote_config(Bytes);
