@@ -12,7 +12,7 @@
 
 namespace fuzz {
 namespace {
-constexpr std::array<Entry, 20> kAll{{
+constexpr std::array<Entry, 22> kAll{{
     {"wav", wav},
     {"ogg", ogg},
     {"ogg_stb", ogg_stb},
@@ -20,6 +20,8 @@ constexpr std::array<Entry, 20> kAll{{
     {"pcm", pcm},
     {"png", png},
     {"png_stb", png_stb},
+    {"png_rows", png_rows},
+    {"dense_layout", dense_layout},
     {"ini", ini},
     {"scene_layout", scene_layout},
     {"remote_config", remote_config},

@@ -34,6 +34,8 @@ void ogg_stream(Bytes);
 void pcm(Bytes);
 void png(Bytes);
 void png_stb(Bytes);
+void png_rows(Bytes);
+void dense_layout(Bytes);
 void ini(Bytes);
 void scene_layout(Bytes);
 void remote_config(Bytes);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
+#include <optional>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -391,17 +393,13 @@ bool ImageStore::read_strip(const std::string& path, const ImageLoad& load, Imag
   return true;
 }
 
-bool ImageStore::read_layout(const std::string& layout, bool upload_first_page, Image& image,
-                             std::string* why) {
-  const auto fail = [why](const std::string& text) {
-    *why = text;
-    return false;
+std::optional<DenseLayout> parse_dense_layout(std::string_view text, int max_side, std::string* why) {
+  const auto fail = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return std::nullopt;
   };
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(layout, ec);
-  if (ec || bytes > kMaxLayoutBytes) return fail("not a layout file");
-  std::ifstream in(layout, std::ios::binary);
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (text.size() > kMaxLayoutBytes) return fail("not a layout file");
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (!j.is_object()) return fail("not JSON");
   const double density = number_field(j, "density", 0);
   const double frames = number_field(j, "frames", 0);
@@ -413,35 +411,70 @@ bool ImageStore::read_layout(const std::string& layout, bool upload_first_page, 
       frame->size() != 2 || !(*frame)[0].is_number_integer() || !(*frame)[1].is_number_integer() ||
       pages == j.end() || !pages->is_array())
     return fail("needs density, frames, frame [w, h], columns, rows and pages");
-  const int fpw = (*frame)[0].get<int>(), fph = (*frame)[1].get<int>();
-  if (fpw < 1 || fph < 1 || fpw > max_texture_side_ || fph > max_texture_side_) return fail("bad frame size");
-  const double units_w = fpw / density, units_h = fph / density;
+  DenseLayout l;
+  l.density = static_cast<float>(density);
+  l.frames = static_cast<int>(frames);
+  l.columns = static_cast<int>(columns);
+  l.rows = static_cast<int>(rows);
+  const auto side = [max_side](const nlohmann::json& v) {
+    const auto n = v.get<int64_t>();
+    return n >= 1 && n <= max_side ? static_cast<int>(n) : 0;
+  };
+  l.frame_px_width = side((*frame)[0]);
+  l.frame_px_height = side((*frame)[1]);
+  if (!l.frame_px_width || !l.frame_px_height) return fail("bad frame size");
+  const double units_w = l.frame_px_width / density, units_h = l.frame_px_height / density;
   if (std::abs(units_w - std::round(units_w)) > 1e-3 || std::abs(units_h - std::round(units_h)) > 1e-3 ||
       std::round(units_w) < 1 || std::round(units_h) < 1)
     return fail("the frame is not a whole number of units");
-  if (static_cast<int>(frames) != image.frames)
-    return fail(std::to_string(static_cast<int>(frames)) + " frames where " + std::to_string(image.frames) +
-                " were asked for");
-  image.density = static_cast<float>(density);
-  image.frame_px_width = fpw;
-  image.frame_px_height = fph;
-  image.frame_width = static_cast<int>(std::lround(units_w));
-  image.height = static_cast<int>(std::lround(units_h));
-  image.columns = static_cast<int>(columns);
-  image.rows = static_cast<int>(rows);
-  const int per_page = image.frames_per_page();
-  const size_t page_count = static_cast<size_t>((image.frames + per_page - 1) / per_page);
+  l.frame_width = static_cast<int>(std::lround(units_w));
+  l.height = static_cast<int>(std::lround(units_h));
+  const int per_page = l.columns * l.rows;
+  const size_t page_count = static_cast<size_t>((l.frames + per_page - 1) / per_page);
   if (pages->size() != page_count) return fail("wants " + std::to_string(page_count) + " pages");
+  for (const auto& name : *pages) {
+    // Page names come from a file that may have been downloaded: plain names beside the layout only.
+    if (!name.is_string() || !plain_page_name(name.get<std::string>()))
+      return fail("a page needs a plain .png name");
+    l.pages.push_back(name.get<std::string>());
+  }
+  return l;
+}
+
+bool ImageStore::read_layout(const std::string& layout, bool upload_first_page, Image& image,
+                             std::string* why) {
+  const auto fail = [why](const std::string& text) {
+    *why = text;
+    return false;
+  };
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(layout, ec);
+  if (ec || bytes > kMaxLayoutBytes) return fail("not a layout file");
+  std::ifstream in(layout, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  const auto parsed = parse_dense_layout(text, max_texture_side_, why);
+  if (!parsed) return false;
+  const DenseLayout& l = *parsed;
+  if (l.frames != image.frames)
+    return fail(std::to_string(l.frames) + " frames where " + std::to_string(image.frames) +
+                " were asked for");
+  image.density = l.density;
+  image.frame_px_width = l.frame_px_width;
+  image.frame_px_height = l.frame_px_height;
+  image.frame_width = l.frame_width;
+  image.height = l.height;
+  image.columns = l.columns;
+  image.rows = l.rows;
+  const int fpw = l.frame_px_width, fph = l.frame_px_height;
+  const int per_page = image.frames_per_page();
+  const size_t page_count = l.pages.size();
   const std::filesystem::path dir = std::filesystem::path(layout).parent_path();
   image.pages.clear();
   PixelBox box;
   for (size_t p = 0; p < page_count; ++p) {
-    const auto& name = (*pages)[p];
-    // Page names come from a file that may have been downloaded: plain names beside the layout only.
-    if (!name.is_string() || !plain_page_name(name.get<std::string>()))
-      return fail("a page needs a plain .png name");
+    const std::string& name = l.pages[p];
     ImagePage page;
-    page.path = (dir / name.get<std::string>()).string();
+    page.path = (dir / name).string();
     PngRows png;
     if (!png.open(page.path, why)) return false;
     const int on_page = std::min(per_page, image.frames - static_cast<int>(p) * per_page);
@@ -449,7 +482,7 @@ bool ImageStore::read_layout(const std::string& layout, bool upload_first_page, 
     const int used_rows = (on_page + image.columns - 1) / image.columns;
     if (png.width() < used_columns * fpw || png.height() < used_rows * fph ||
         std::max(png.width(), png.height()) > max_texture_side_)
-      return fail(name.get<std::string>() + " does not hold its frames");
+      return fail(name + " does not hold its frames");
     page.width = png.width();
     page.height = png.height();
     image.pages.push_back(std::move(page));

@@ -10,6 +10,7 @@
 // (it is never reused for another image).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -231,6 +232,20 @@ bool bool_field(const nlohmann::json& object, const char* key, bool fallback);
 std::string text_field(const nlohmann::json& object, const char* key, const std::string& fallback);
 // "frames": a count no image could hold is taken as a single frame.
 int frame_count_field(const nlohmann::json& object);
+
+// A sharp set's layout file, checked: {"density", "frames", "frame": [w, h] in pixels, "columns",
+// "rows", "pages": [plain .png names beside it, one per columns x rows frames]}. The frame must be a
+// whole number of units; nothing past max_side pixels. Nothing, with the reason, for any other text.
+struct DenseLayout {
+  float density = 1;
+  int frames = 1;
+  int frame_px_width = 0, frame_px_height = 0;
+  int frame_width = 0, height = 0;  // units
+  int columns = 1, rows = 1;
+  std::vector<std::string> pages;
+};
+std::optional<DenseLayout> parse_dense_layout(std::string_view text, int max_side,
+                                              std::string* why = nullptr);
 
 // Where the sharp set of a file lies: "a/b/pic.png" -> "a/b/2x/pic" + extension.
 std::string dense_set_path(const std::string& path, std::string_view extension);
