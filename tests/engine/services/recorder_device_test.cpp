@@ -1,9 +1,10 @@
 #include <cmath>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
+#include "engine/audio/format.h"
 #include "engine/io/log.h"
 #include "engine/services/device.h"
 #include "engine/services/voice_recorder.h"
@@ -38,55 +39,13 @@ std::string wav(int rate, int channels, int frames) {
   return s;
 }
 
+// A mono sine of `frames` frames, encoded by the game's own OGG writer.
 std::string ogg(int rate, int frames) {
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, 1, rate, 0.3f);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 7);
-  ogg_packet header, comments, code;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &code);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &code);
-  std::string out;
-  ogg_page page;
-  auto take = [&](const ogg_page& p) {
-    out.append(reinterpret_cast<const char*>(p.header), static_cast<size_t>(p.header_len));
-    out.append(reinterpret_cast<const char*>(p.body), static_cast<size_t>(p.body_len));
-  };
-  while (ogg_stream_flush(&os, &page)) take(page);
-  for (int done = 0; done <= frames;) {
-    int n = std::min(1024, frames - done);
-    if (n > 0) {
-      float** buffer = vorbis_analysis_buffer(&vd, n);
-      for (int i = 0; i < n; ++i) buffer[0][i] = 0.3f * std::sin(static_cast<float>(done + i) * 0.05f);
-    }
-    vorbis_analysis_wrote(&vd, n);  // 0 marks the end
-    done += n > 0 ? n : 1;
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-        ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page)) take(page);
-      }
-    }
-  }
-  while (ogg_stream_flush(&os, &page)) take(page);
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  std::vector<float> samples(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i)
+    samples[static_cast<size_t>(i)] = 0.3f * std::sin(static_cast<float>(i) * 0.05f);
+  const std::vector<std::byte> bytes = eng::audio::encode_ogg(samples, 1, rate, 0.3f);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 TEST(VoiceRecorderTest, LengthsOfCompleteRecordingsOnly) {
